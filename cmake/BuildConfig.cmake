@@ -1,0 +1,13 @@
+# Reads config/build.conf (KEY=VALUE lines, # comments) into a generated header.
+file(STRINGS ${CMAKE_SOURCE_DIR}/config/build.conf PP_CONF_LINES REGEX "^[A-Z_]+=")
+set(PP_CONF_DEFINES "")
+foreach(line ${PP_CONF_LINES})
+  string(REGEX MATCH "^([A-Z_]+)=(.*)$" _m "${line}")
+  set(key ${CMAKE_MATCH_1})
+  set(value ${CMAKE_MATCH_2})
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(APPEND PP_CONF_DEFINES "inline constexpr const char* ${key} = \"${value}\";\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildConfig.h.in ${CMAKE_BINARY_DIR}/generated/BuildConfig.h @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/build.conf)

@@ -1,0 +1,40 @@
+// The persistent key-value settings store: one file in the user's data folder, written
+// whole and atomically on every save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    // Chooses the folder of the store file and loads it. Without a call the folder is
+    // $XDG_DATA_HOME/pinyin-pets, else ~/.local/share/pinyin-pets, loaded on first use.
+    // A store file that cannot be read is renamed aside with a ".unreadable-<time>"
+    // suffix, one log line says so, and the store starts empty.
+    static void Open(const std::filesystem::path& folder);
+    static std::filesystem::path Folder();
+    static std::filesystem::path FilePath();
+
+    static bool HasKey(const std::string& key);
+    static std::string GetString(const std::string& key, const std::string& fallback = "");
+    static int32_t GetInt(const std::string& key, int32_t fallback = 0);
+    static float GetFloat(const std::string& key, float fallback = 0.0f);
+    static void SetString(const std::string& key, const std::string& value);
+    static void SetInt(const std::string& key, int32_t value);
+    static void SetFloat(const std::string& key, float value);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Writes the whole store: temporary file in the same folder, flush, rename over the
+    // old file, flush the folder. Returns false (and logs one line) when it failed; the
+    // old file is then untouched.
+    static bool Save();
+
+    // Forgets everything in memory and the chosen folder (tests).
+    static void ResetForTests();
+};
+
+}  // namespace engine
