@@ -1,0 +1,2 @@
+// Entry point of Pinyin Pets.
+int main() { return 0; }

@@ -1,0 +1,57 @@
+// The backend under the engine: window, drawing, sound device and events. Two exist: the
+// headless one (nothing shown or heard) and the SDL one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Material.h"
+#include "engine/Math.h"
+#include "engine/Resources.h"
+#include "engine/UI.h"
+
+namespace engine {
+
+// One thing to draw, in canvas units (origin at the centre, y up).
+struct DrawItem {
+    enum class Kind { Sprite, Rect, Text };
+    Kind kind = Kind::Rect;
+    Affine toCanvas;      // maps the item's local rectangle into the canvas
+    Rect local;           // the rectangle in the item's local space
+    Color color;
+    SpritePtr sprite;     // Sprite
+    MaterialPtr material; // optional
+    float cornerRadius = 0;
+    // Text
+    std::string text;
+    int fontSize = 0;
+    FontFace font = FontFace::Kai;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Init(int width, int height, const std::string& title) = 0;
+    virtual void Shutdown() {}
+    // Moves pending window events into the input queue.
+    virtual void PollEvents() {}
+    virtual void Render(const std::vector<DrawItem>& /*items*/) {}
+    virtual bool Screenshot(const std::filesystem::path& /*file*/) { return false; }
+    // Sound: returns a channel, or -1.
+    virtual int PlayClip(const AudioClip& /*clip*/, bool /*loop*/, float /*volume*/) { return -1; }
+    virtual void StopChannel(int /*channel*/) {}
+    virtual void SetChannelVolume(int /*channel*/, float /*volume*/) {}
+    virtual bool realTime() const { return false; }
+    virtual const char* name() const = 0;
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+// Null when SDL support is not built in.
+std::unique_ptr<Backend> MakeSdlBackend();
+
+}  // namespace engine

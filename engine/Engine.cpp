@@ -1,0 +1,389 @@
+// The frame loop, pointer event delivery, 2D trigger entries, and the application's life.
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+
+namespace engine {
+namespace {
+
+struct EngineState {
+    std::unique_ptr<Backend> backend;
+    std::map<int, std::function<void()>> afterFrame;
+    std::map<int, std::function<void()>> endOfFrame;
+    int nextId = 1;
+    std::vector<DrawItem> lastDraw;
+    bool quitting = false;
+    int exitCode = 0;
+    // pointer state
+    bool pressed = false;
+    bool dragging = false;
+    Ref<GameObject> pressTarget, clickTarget, dragTarget, exitTarget, upTarget;
+    Vector2 pressCanvas, lastCanvas;
+    // trigger pairs currently overlapping
+    std::set<std::pair<const void*, const void*>> overlaps;
+};
+
+EngineState& S() {
+    static EngineState s;
+    return s;
+}
+
+constexpr float kDragThreshold = 10.0f;  // canvas units
+
+GameObject* HandlerFor(GameObject* from, unsigned kind) {
+    for (GameObject* g = from; g; g = g->parent()) {
+        for (auto& c : g->components()) {
+            if (c->isActiveAndEnabled() && (c->PointerHandlers() & kind)) return g;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Fn>
+void Send(GameObject* target, unsigned kind, Fn fn) {
+    if (!target) return;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : target->components()) comps.emplace_back(c.get());
+    for (auto& rc : comps) {
+        Component* c = rc.get();
+        if (c && c->isActiveAndEnabled() && (c->PointerHandlers() & kind)) fn(c);
+    }
+}
+
+PointerEventData MakeData(const InputEvent& e, Vector2 canvas, GameObject* hit) {
+    auto& s = S();
+    PointerEventData d;
+    d.position = e.screen;
+    d.canvasPosition = canvas;
+    d.delta = canvas - s.lastCanvas;
+    d.pressPosition = s.pressCanvas;
+    d.pointerId = e.pointerId;
+    d.pointerPress = s.pressTarget.get();
+    d.pointerDrag = s.dragTarget.get();
+    d.hit = hit;
+    d.dragging = s.dragging;
+    return d;
+}
+
+bool IsUnder(GameObject* node, GameObject* ancestor) {
+    for (GameObject* g = node; g; g = g->parent()) {
+        if (g == ancestor) return true;
+    }
+    return false;
+}
+
+void DeliverPointer(const InputEvent& e) {
+    auto& s = S();
+    Vector2 canvas = Screen::ScreenToCanvas(e.screen);
+    if (e.type == InputEvent::Type::PointerDown) {
+        GameObject* hit = ui::HitTest(canvas);
+        s.pressed = true;
+        s.dragging = false;
+        s.pressCanvas = s.lastCanvas = canvas;
+        s.pressTarget = HandlerFor(hit, kPointerDown);
+        s.upTarget = HandlerFor(hit, kPointerUp);
+        s.clickTarget = HandlerFor(hit, kPointerClick);
+        s.dragTarget = HandlerFor(hit, kBeginDrag | kDrag | kEndDrag);
+        s.exitTarget = HandlerFor(hit, kPointerExit | kPointerEnter);
+        auto d = MakeData(e, canvas, hit);
+        if (GameObject* t = s.exitTarget.get()) {
+            Send(t, kPointerEnter, [&](Component* c) { c->OnPointerEnter(d); });
+        }
+        Send(s.pressTarget.get(), kPointerDown, [&](Component* c) { c->OnPointerDown(d); });
+        return;
+    }
+    if (!s.pressed) {
+        s.lastCanvas = canvas;
+        return;
+    }
+    if (e.type == InputEvent::Type::PointerMove) {
+        GameObject* hit = ui::HitTest(canvas);
+        auto d = MakeData(e, canvas, hit);
+        if (GameObject* ex = s.exitTarget.get(); ex && !IsUnder(hit, ex)) {
+            Send(ex, kPointerExit, [&](Component* c) { c->OnPointerExit(d); });
+            s.exitTarget.reset();
+        }
+        if (!s.dragging && s.dragTarget &&
+            (canvas - s.pressCanvas).Length() >= kDragThreshold) {
+            s.dragging = true;
+            d.dragging = true;
+            Send(s.dragTarget.get(), kBeginDrag, [&](Component* c) { c->OnBeginDrag(d); });
+        }
+        if (s.dragging) {
+            Send(s.dragTarget.get(), kDrag, [&](Component* c) { c->OnDrag(d); });
+        }
+        s.lastCanvas = canvas;
+        return;
+    }
+    if (e.type == InputEvent::Type::PointerUp) {
+        GameObject* hit = ui::HitTest(canvas);
+        auto d = MakeData(e, canvas, hit);
+        Send(s.upTarget.get(), kPointerUp, [&](Component* c) { c->OnPointerUp(d); });
+        if (!s.dragging && s.clickTarget && HandlerFor(hit, kPointerClick) == s.clickTarget.get()) {
+            Send(s.clickTarget.get(), kPointerClick, [&](Component* c) { c->OnPointerClick(d); });
+        }
+        if (s.dragging) {
+            Send(s.dragTarget.get(), kEndDrag, [&](Component* c) { c->OnEndDrag(d); });
+        }
+        if (GameObject* ex = s.exitTarget.get()) {
+            Send(ex, kPointerExit, [&](Component* c) { c->OnPointerExit(d); });
+        }
+        s.pressed = false;
+        s.dragging = false;
+        s.pressTarget.reset();
+        s.upTarget.reset();
+        s.clickTarget.reset();
+        s.dragTarget.reset();
+        s.exitTarget.reset();
+        s.lastCanvas = canvas;
+    }
+}
+
+void RunTriggers() {
+    auto& s = S();
+    std::vector<BoxCollider2D*> cols;
+    for (Component* c : World::Get().components) {
+        if (!c) continue;
+        if (auto* b = dynamic_cast<BoxCollider2D*>(c); b && b->isActiveAndEnabled()) cols.push_back(b);
+    }
+    std::set<std::pair<const void*, const void*>> now;
+    std::vector<std::pair<Ref<Component>, Ref<Component>>> entered;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Rect a = cols[i]->WorldRect();
+        for (size_t j = i + 1; j < cols.size(); ++j) {
+            Rect b = cols[j]->WorldRect();
+            bool hit = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                       b.y < a.y + a.height;
+            if (!hit) continue;
+            auto key = std::make_pair(static_cast<const void*>(cols[i]),
+                                      static_cast<const void*>(cols[j]));
+            now.insert(key);
+            if (!s.overlaps.count(key)) entered.emplace_back(cols[i], cols[j]);
+        }
+    }
+    s.overlaps = std::move(now);
+    auto notify = [](BoxCollider2D* self, BoxCollider2D* other) {
+        std::vector<Ref<Component>> comps;
+        for (auto& c : self->gameObject()->components()) comps.emplace_back(c.get());
+        for (auto& rc : comps) {
+            if (Component* c = rc.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter2D(*other);
+        }
+    };
+    for (auto& [ra, rb] : entered) {
+        auto* a = static_cast<BoxCollider2D*>(ra.get());
+        auto* b = static_cast<BoxCollider2D*>(rb.get());
+        if (!a || !b) continue;
+        notify(a, b);
+        if (ra.get() && rb.get()) notify(b, a);
+    }
+}
+
+template <typename Fn>
+void ForEachActiveComponent(Fn fn) {
+    auto& comps = World::Get().components;
+    size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (c && c->isActiveAndEnabled()) fn(c);
+    }
+}
+
+class HeadlessBackend : public Backend {
+public:
+    bool Init(int w, int h, const std::string&) override {
+        Screen::SetSize(w, h);
+        return true;
+    }
+    const char* name() const override { return "headless"; }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+void Engine::Init(std::unique_ptr<Backend> backend) {
+    auto& s = S();
+    World::Get().Reset();
+    Time::Reset();
+    Input::Reset();
+    s.afterFrame.clear();
+    s.endOfFrame.clear();
+    s.lastDraw.clear();
+    s.quitting = false;
+    s.exitCode = 0;
+    s.pressed = false;
+    s.dragging = false;
+    s.overlaps.clear();
+    if (s.backend) s.backend->Shutdown();
+    s.backend = backend ? std::move(backend) : MakeHeadlessBackend();
+}
+
+void Engine::Shutdown() {
+    auto& s = S();
+    World::Get().Reset();
+    if (s.backend) s.backend->Shutdown();
+    s.backend.reset();
+}
+
+Backend* Engine::backend() { return S().backend.get(); }
+
+std::vector<DrawItem> Engine::BuildDrawList() {
+    std::vector<DrawItem> items;
+    for (GameObject* go : ui::DrawOrder()) {
+        for (auto& c : go->components()) {
+            if (!c->enabled()) continue;
+            if (auto* img = dynamic_cast<Image*>(c.get())) {
+                if (!img->sprite && !img->fillWithoutSprite && !img->material) continue;
+                if (img->color.a <= 0.001f && !img->material) continue;
+                DrawItem d;
+                d.kind = img->sprite || img->material ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
+                d.toCanvas = go->transform()->LocalToWorld();
+                d.local = go->transform()->rect();
+                d.color = img->color;
+                d.sprite = img->sprite;
+                d.material = img->material;
+                d.cornerRadius = img->cornerRadius;
+                if (img->preserveAspect && img->sprite) {
+                    Vector2 ns = img->sprite->size();
+                    if (ns.x > 0 && ns.y > 0 && d.local.width > 0 && d.local.height > 0) {
+                        float k = std::min(d.local.width / ns.x, d.local.height / ns.y);
+                        Vector2 c = d.local.center();
+                        d.local = {c.x - ns.x * k / 2, c.y - ns.y * k / 2, ns.x * k, ns.y * k};
+                    }
+                }
+                items.push_back(std::move(d));
+            } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+                if (txt->text.empty() || txt->color.a <= 0.001f) continue;
+                DrawItem d;
+                d.kind = DrawItem::Kind::Text;
+                d.toCanvas = go->transform()->LocalToWorld();
+                d.local = go->transform()->rect();
+                d.color = txt->color;
+                d.text = txt->text;
+                d.fontSize = txt->fontSize;
+                d.font = txt->font;
+                d.alignment = txt->alignment;
+                d.bold = txt->bold;
+                items.push_back(std::move(d));
+            }
+        }
+    }
+    return items;
+}
+
+void Engine::Step(float dt) {
+    auto& s = S();
+    auto& w = World::Get();
+    // 1. clock
+    Time::Advance(dt);
+    Input::BeginFrame();
+    if (s.backend) s.backend->PollEvents();
+    // 2. starts
+    w.RunStarts();
+    // 3. trigger entries
+    RunTriggers();
+    // 4. input
+    for (const InputEvent& e : Input::TakeQueued()) {
+        Input::Apply(e);
+        switch (e.type) {
+            case InputEvent::Type::PointerDown:
+            case InputEvent::Type::PointerMove:
+            case InputEvent::Type::PointerUp:
+                DeliverPointer(e);
+                break;
+            case InputEvent::Type::FocusLost:
+                Application::SetFocus(false);
+                break;
+            case InputEvent::Type::FocusGained:
+                Application::SetFocus(true);
+                break;
+            case InputEvent::Type::Quit:
+                Application::Quit(0);
+                break;
+            default:
+                break;
+        }
+    }
+    // 5. updates (started components, in creation order)
+    ForEachActiveComponent([](Component* c) {
+        if (c->started()) c->Update();
+    });
+    // 6. routines
+    w.RunRoutines(WaitKind::Seconds);
+    // 7. tweens
+    Tweens::Step(dt);
+    // 8. late updates, after-frame callbacks
+    ForEachActiveComponent([](Component* c) {
+        if (c->started()) c->LateUpdate();
+    });
+    {
+        auto copy = s.afterFrame;
+        for (auto& [id, fn] : copy) {
+            if (s.afterFrame.count(id) && fn) fn();
+        }
+    }
+    // 9. layout and drawing
+    ui::LayoutAll();
+    if (s.backend && std::string(s.backend->name()) != "headless") {
+        s.lastDraw = BuildDrawList();
+        s.backend->Render(s.lastDraw);
+    }
+    // 10. end of frame
+    w.RunRoutines(WaitKind::EndOfFrame);
+    {
+        auto copy = s.endOfFrame;
+        for (auto& [id, fn] : copy) {
+            if (s.endOfFrame.count(id) && fn) fn();
+        }
+    }
+    // 11. destruction, scene changes
+    w.ProcessDestroyQueue();
+    w.ProcessSceneChanges();
+}
+
+void Engine::RunFor(float seconds) {
+    int frames = static_cast<int>(seconds / kHeadlessFrame + 0.5f);
+    for (int i = 0; i < frames && !Application::quitting(); ++i) Step(kHeadlessFrame);
+}
+
+int Engine::AddAfterFrame(std::function<void()> fn) {
+    int id = S().nextId++;
+    S().afterFrame[id] = std::move(fn);
+    return id;
+}
+void Engine::RemoveAfterFrame(int id) { S().afterFrame.erase(id); }
+int Engine::AddEndOfFrame(std::function<void()> fn) {
+    int id = S().nextId++;
+    S().endOfFrame[id] = std::move(fn);
+    return id;
+}
+void Engine::RemoveEndOfFrame(int id) { S().endOfFrame.erase(id); }
+const std::vector<DrawItem>& Engine::lastDrawList() { return S().lastDraw; }
+
+void Application::Quit(int exitCode) {
+    auto& s = S();
+    if (s.quitting) return;
+    s.quitting = true;
+    s.exitCode = exitCode;
+    ForEachActiveComponent([](Component* c) { c->OnApplicationQuit(); });
+}
+bool Application::quitting() { return S().quitting; }
+int Application::exitCode() { return S().exitCode; }
+void Application::SetFocus(bool focus) {
+    ForEachActiveComponent([focus](Component* c) { c->OnApplicationFocus(focus); });
+}
+void Application::ResetForTests() {
+    S().quitting = false;
+    S().exitCode = 0;
+}
+
+}  // namespace engine
