@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -30,10 +31,18 @@ public:
 
     // Writes the whole store: temporary file in the same folder, flush, rename over the
     // old file, flush the folder. Returns false (and logs one line) when it failed; the
-    // old file is then untouched.
+    // old file is then untouched, except when only the final folder flush failed: the new
+    // file is then in place but may not yet be durable.
     static bool Save();
 
-    // Forgets everything in memory and the chosen folder (tests).
+    // Points inside Save where tests can make it fail: after the temporary file is written
+    // and flushed (before the rename), and after the rename (before the folder flush).
+    enum class SaveStage { TempWritten, Renamed };
+    // The hook is asked at each stage; returning false makes Save fail there as if the
+    // system call had failed. An empty function removes it. It must not call PlayerPrefs.
+    static void SetFaultHookForTests(std::function<bool(SaveStage)> hook);
+
+    // Forgets everything in memory, the chosen folder and the fault hook (tests).
     static void ResetForTests();
 };
 

@@ -1,0 +1,569 @@
+// The settings store: typed values in memory, one JSON file on disk, replaced atomically.
+//
+// File form (UTF-8 JSON):
+//   {"format": "pinyin-pets settings", "version": 1,
+//    "entries": [{"key": "name", "type": "string" | "int" | "float", "value": ...}, ...]}
+// A key or string value that is not valid UTF-8 is written as "keyBase64" / "valueBase64"
+// (the Base64 of its bytes) in place of "key" / "value", so every byte string round-trips.
+// A float that is not finite is written as the text "NaN", "Infinity" or "-Infinity".
+#include "engine/PlayerPrefs.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "BuildConfig.h"
+#include "engine/Crypto.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Value = std::variant<std::string, int32_t, float>;
+
+constexpr const char* kFormat = "pinyin-pets settings";
+constexpr int kVersion = 1;
+
+struct State {
+    std::mutex mutex;
+    std::optional<fs::path> folder;
+    bool loaded = false;
+    // Set when a store file could not be read nor moved aside: saving would overwrite it.
+    bool saveBlocked = false;
+    std::map<std::string, Value> values;
+    std::function<bool(PlayerPrefs::SaveStage)> hook;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < len) return false;
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if (c1 < lo || c1 > hi) return false;
+        for (size_t k = 2; k < len; ++k) {
+            const auto ck = static_cast<unsigned char>(s[i + k]);
+            if (ck < 0x80 || ck > 0xBF) return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+fs::path DefaultFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / buildconfig::DATA_FOLDER_NAME;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h != nullptr && h[0] != '\0') {
+        home = h;
+    } else {
+        std::vector<char> buf(16384);
+        passwd pw{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+            found->pw_dir != nullptr) {
+            home = found->pw_dir;
+        }
+    }
+    if (home.empty()) {
+        std::error_code ec;
+        fs::path here = fs::current_path(ec);
+        fs::path folder = here / buildconfig::DATA_FOLDER_NAME;
+        Log::Info("settings store: no home folder known; using " + folder.string());
+        return folder;
+    }
+    return fs::path(home) / ".local" / "share" / buildconfig::DATA_FOLDER_NAME;
+}
+
+fs::path FolderLocked(State& s) {
+    if (!s.folder) s.folder = DefaultFolder();
+    return *s.folder;
+}
+
+fs::path FilePathLocked(State& s) { return FolderLocked(s) / buildconfig::SETTINGS_FILE_NAME; }
+
+std::string TempPrefix() { return std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-"; }
+
+// ---------------------------------------------------------------- file form
+
+void PutText(Json& entry, const char* field, const std::string& bytes) {
+    if (IsValidUtf8(bytes)) {
+        entry[field] = bytes;
+    } else {
+        entry[std::string(field) + "Base64"] = crypto::Base64Encode(bytes);
+    }
+}
+
+std::string Serialize(const std::map<std::string, Value>& values) {
+    Json entries = Json::array();
+    for (const auto& [key, value] : values) {
+        Json e = Json::object();
+        PutText(e, "key", key);
+        if (const auto* str = std::get_if<std::string>(&value)) {
+            e["type"] = "string";
+            PutText(e, "value", *str);
+        } else if (const auto* i = std::get_if<int32_t>(&value)) {
+            e["type"] = "int";
+            e["value"] = *i;
+        } else {
+            const float f = std::get<float>(value);
+            e["type"] = "float";
+            if (std::isnan(f)) {
+                e["value"] = "NaN";
+            } else if (std::isinf(f)) {
+                e["value"] = f > 0 ? "Infinity" : "-Infinity";
+            } else {
+                e["value"] = static_cast<double>(f);  // exact; printed with round-trip digits
+            }
+        }
+        entries.push_back(std::move(e));
+    }
+    Json doc = Json::object();
+    doc["format"] = kFormat;
+    doc["version"] = kVersion;
+    doc["entries"] = std::move(entries);
+    std::string text = doc.dump(2);
+    text += '\n';
+    return text;
+}
+
+// Reads "<field>" (UTF-8 text) or "<field>Base64" (any bytes); exactly one must be there.
+std::optional<std::string> GetText(const Json& entry, const std::string& field) {
+    const auto plain = entry.find(field);
+    const auto coded = entry.find(field + "Base64");
+    if ((plain == entry.end()) == (coded == entry.end())) return std::nullopt;
+    if (plain != entry.end()) {
+        if (!plain->is_string()) return std::nullopt;
+        return plain->get<std::string>();
+    }
+    if (!coded->is_string()) return std::nullopt;
+    return crypto::Base64Decode(coded->get_ref<const std::string&>());
+}
+
+std::optional<Value> ParseValue(const Json& entry) {
+    const auto type = entry.find("type");
+    if (type == entry.end() || !type->is_string()) return std::nullopt;
+    const auto& name = type->get_ref<const std::string&>();
+    if (name == "string") {
+        auto text = GetText(entry, "value");
+        if (!text) return std::nullopt;
+        return Value(std::move(*text));
+    }
+    const auto v = entry.find("value");
+    if (v == entry.end()) return std::nullopt;
+    if (name == "int") {
+        if (v->is_number_unsigned()) {
+            const auto u = v->get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+            return Value(static_cast<int32_t>(u));
+        }
+        if (v->is_number_integer()) {
+            const auto x = v->get<int64_t>();
+            if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) {
+                return std::nullopt;
+            }
+            return Value(static_cast<int32_t>(x));
+        }
+        return std::nullopt;
+    }
+    if (name == "float") {
+        if (v->is_string()) {
+            const auto& t = v->get_ref<const std::string&>();
+            if (t == "NaN") return Value(std::numeric_limits<float>::quiet_NaN());
+            if (t == "Infinity") return Value(std::numeric_limits<float>::infinity());
+            if (t == "-Infinity") return Value(-std::numeric_limits<float>::infinity());
+            return std::nullopt;
+        }
+        if (!v->is_number()) return std::nullopt;
+        const double d = v->get<double>();
+        const auto f = static_cast<float>(d);
+        if (!std::isfinite(f)) return std::nullopt;  // out of float range
+        return Value(f);
+    }
+    return std::nullopt;
+}
+
+// Fills `out` from a parsed document; on a wrong shape says why and leaves `out` unchanged.
+bool FromJson(const Json& doc, std::map<std::string, Value>& out, std::string& why) {
+    if (!doc.is_object()) {
+        why = "not a JSON object";
+        return false;
+    }
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormat) {
+        why = "not a settings file";
+        return false;
+    }
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kVersion) {
+        why = "unknown version";
+        return false;
+    }
+    const auto entries = doc.find("entries");
+    if (entries == doc.end() || !entries->is_array()) {
+        why = "no entry list";
+        return false;
+    }
+    std::map<std::string, Value> values;
+    size_t index = 0;
+    for (const auto& e : *entries) {
+        const std::string where = "entry " + std::to_string(index++);
+        if (!e.is_object()) {
+            why = where + " is not an object";
+            return false;
+        }
+        auto key = GetText(e, "key");
+        if (!key) {
+            why = where + " has no valid key";
+            return false;
+        }
+        auto value = ParseValue(e);
+        if (!value) {
+            why = where + " has no valid typed value";
+            return false;
+        }
+        if (!values.emplace(std::move(*key), std::move(*value)).second) {
+            why = where + " repeats a key";
+            return false;
+        }
+    }
+    out = std::move(values);
+    return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Renames without replacing an existing file; true on success, else errno in `err`.
+bool RenameNoReplace(const fs::path& from, const fs::path& to, int& err) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    err = errno;
+    if (err != EINVAL && err != ENOSYS) return false;  // else: file system without the flag
+#endif
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) {
+        err = EEXIST;
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+void MoveAside(State& s, const fs::path& file, const std::string& why) {
+    const std::string base = file.string() + ".unreadable-" + TimeStamp();
+    int err = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+        if (RenameNoReplace(file, aside, err)) {
+            Log::Info("settings store " + file.string() + " could not be read (" + why +
+                      "); moved it to " + aside.string() + " and started empty");
+            return;
+        }
+        if (err != EEXIST) break;
+    }
+    s.saveBlocked = true;
+    Log::Info("settings store " + file.string() + " could not be read (" + why +
+              ") nor moved aside (" + ErrnoText(err) + "); started empty and will not save over it");
+}
+
+void RemoveLeftoverTemps(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const std::string prefix = TempPrefix();
+    std::vector<fs::path> stale;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const auto& p : stale) {
+        if (fs::remove(p, ec)) Log::Info("settings store: removed unfinished save " + p.string());
+    }
+}
+
+void LoadLocked(State& s) {
+    s.values.clear();
+    s.saveBlocked = false;
+    s.loaded = true;
+    const fs::path folder = FolderLocked(s);
+    const fs::path file = FilePathLocked(s);
+    RemoveLeftoverTemps(folder);
+
+    std::error_code ec;
+    const auto status = fs::symlink_status(file, ec);
+    if (status.type() == fs::file_type::not_found) return;  // first start: empty store
+    if (ec) {
+        s.saveBlocked = true;
+        Log::Info("settings store " + file.string() + " cannot be examined (" + ec.message() +
+                  "); started empty and will not save over it");
+        return;
+    }
+
+    std::string text;
+    std::string why;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            why = "cannot open: " + ErrnoText(errno);
+        } else {
+            std::ostringstream buf;
+            buf << in.rdbuf();
+            if (in.bad()) {
+                why = "read error";
+            } else {
+                text = std::move(buf).str();
+            }
+        }
+    }
+    if (why.empty()) {
+        const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (doc.is_discarded()) {
+            why = "not JSON";
+        } else {
+            FromJson(doc, s.values, why);
+        }
+    }
+    if (!why.empty()) {
+        s.values.clear();
+        MoveAside(s, file, why);
+    }
+}
+
+void EnsureLoaded(State& s) {
+    if (!s.loaded) LoadLocked(s);
+}
+
+// ---------------------------------------------------------------- saving
+
+bool WriteAll(int fd, std::string_view data, int& err) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool SaveLocked(State& s) {
+    EnsureLoaded(s);
+    const fs::path folder = FolderLocked(s);
+    const fs::path file = FilePathLocked(s);
+    auto fail = [&](const std::string& why) {
+        Log::Info("settings store: could not save " + file.string() + ": " + why);
+        return false;
+    };
+    if (s.saveBlocked) return fail("the unreadable store file is still in place");
+
+    std::string text;
+    try {
+        text = Serialize(s.values);
+    } catch (const std::exception& e) {
+        return fail(std::string("cannot encode: ") + e.what());
+    }
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("cannot create folder: " + ec.message());
+
+    std::string tmpName = (folder / (TempPrefix() + "XXXXXX")).string();
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot create temporary file: " + ErrnoText(errno));
+    const fs::path tmp = tmpName;
+    auto failAndRemove = [&](const std::string& why) {
+        ::unlink(tmp.c_str());
+        return fail(why);
+    };
+
+    int err = 0;
+    if (!WriteAll(fd, text, err)) {
+        ::close(fd);
+        return failAndRemove("write: " + ErrnoText(err));
+    }
+    if (::fsync(fd) != 0) {
+        err = errno;
+        ::close(fd);
+        return failAndRemove("flush: " + ErrnoText(err));
+    }
+    if (::close(fd) != 0) return failAndRemove("close: " + ErrnoText(errno));
+
+    if (s.hook && !s.hook(PlayerPrefs::SaveStage::TempWritten)) {
+        return failAndRemove("simulated failure before the rename");
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        return failAndRemove("rename: " + ErrnoText(errno));
+    }
+
+    if (s.hook && !s.hook(PlayerPrefs::SaveStage::Renamed)) {
+        return fail("simulated failure flushing the folder; the new file is in place");
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail("cannot open folder to flush it: " + ErrnoText(errno));
+    const int syncResult = ::fsync(dir);
+    err = errno;
+    ::close(dir);
+    if (syncResult != 0) return fail("folder flush: " + ErrnoText(err) + "; the new file is in place");
+    return true;
+}
+
+template <typename T>
+T GetTyped(const std::string& key, T fallback) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return fallback;  // stored with another type
+}
+
+void SetValue(const std::string& key, Value value) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    s.values.insert_or_assign(key, std::move(value));
+}
+
+}  // namespace
+
+void PlayerPrefs::Open(const std::filesystem::path& folder) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.folder = folder;
+    LoadLocked(s);
+}
+
+std::filesystem::path PlayerPrefs::Folder() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return FolderLocked(s);
+}
+
+std::filesystem::path PlayerPrefs::FilePath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return FilePathLocked(s);
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    return s.values.count(key) != 0;
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
+    return GetTyped<std::string>(key, fallback);
+}
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t fallback) {
+    return GetTyped<int32_t>(key, fallback);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float fallback) {
+    return GetTyped<float>(key, fallback);
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { SetValue(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) { SetValue(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { SetValue(key, value); }
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    s.values.erase(key);
+}
+
+void PlayerPrefs::DeleteAll() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    s.values.clear();
+}
+
+bool PlayerPrefs::Save() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return SaveLocked(s);
+}
+
+void PlayerPrefs::SetFaultHookForTests(std::function<bool(SaveStage)> hook) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.hook = std::move(hook);
+}
+
+void PlayerPrefs::ResetForTests() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.folder.reset();
+    s.loaded = false;
+    s.saveBlocked = false;
+    s.values.clear();
+    s.hook = nullptr;
+}
+
+}  // namespace engine
