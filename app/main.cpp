@@ -1,2 +1,10 @@
 // Entry point of Pinyin Pets.
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "game/shell/App.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return RunApp(args);
+}

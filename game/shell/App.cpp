@@ -1,0 +1,96 @@
+// The app's start and frame loop.
+#include "game/shell/App.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/PlayScript.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "game/shell/CommandLine.h"
+
+int RunApp(const std::vector<std::string>& args) {
+    AppOptions opt;
+    std::string error;
+    if (!ParseCommandLine(args, opt, error)) {
+        std::fprintf(stderr, "pinyin-pets: %s\n%s", error.c_str(), UsageText());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    engine::PlayScript script;
+    if (!opt.script.empty() && !script.Load(opt.script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    engine::Log::SetTraceEnabled(opt.trace);
+    std::unique_ptr<engine::Backend> backend;
+    if (!opt.headless) {
+        backend = engine::MakeSdlBackend();
+        if (!backend) engine::Log::Info("no window available; running headless");
+    }
+    if (!backend) backend = engine::MakeHeadlessBackend();
+    bool realTime = backend->realTime();
+    engine::Engine::Init(std::move(backend));
+    if (!engine::Engine::backend()->Init(1280, 720, "Pinyin Pets")) {
+        engine::Log::Info("window could not be opened; running headless");
+        engine::Engine::Init(engine::MakeHeadlessBackend());
+        engine::Engine::backend()->Init(1920, 1080, "Pinyin Pets");
+        realTime = false;
+    }
+    if (opt.seed) engine::Random::Seed(*opt.seed);
+    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
+    if (!opt.dataDir.empty()) engine::PlayerPrefs::Open(opt.dataDir);
+
+    if (!RegisterGame()) {
+        engine::Engine::Shutdown();
+        return 1;
+    }
+    engine::SceneManager::LoadSceneImmediate("logo");
+    if (!opt.script.empty()) script.Start();
+
+    const float frame = engine::Engine::kHeadlessFrame;
+    uint64_t last = SDL_GetPerformanceCounter();
+    while (!engine::Application::quitting()) {
+        if (opt.seconds && engine::Time::time() + 1e-9 >= *opt.seconds) break;
+        if (!opt.script.empty() && script.finished()) break;
+        float dt = frame;
+        if (realTime) {
+            uint64_t now = SDL_GetPerformanceCounter();
+            double elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+            if (elapsed < frame) {
+                SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000));
+                now = SDL_GetPerformanceCounter();
+                elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+            }
+            last = now;
+            dt = static_cast<float>(std::min(elapsed, 0.1));
+            if (opt.seconds) dt = static_cast<float>(std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
+        }
+        engine::Engine::Step(dt);
+    }
+    int code = engine::Application::quitting() ? engine::Application::exitCode() : 0;
+    if (!opt.script.empty()) {
+        script.Stop();
+        if (script.failed()) {
+            std::fprintf(stderr, "%s\n", script.error().c_str());
+            code = 1;
+        }
+    }
+    if (!opt.screenshot.empty()) {
+        auto* b = engine::Engine::backend();
+        if (!b->Screenshot(opt.screenshot)) engine::Log::Info("screenshot needs a window: " + opt.screenshot);
+    }
+    engine::Application::Quit(code);  // services save on the way out
+    engine::Engine::Shutdown();
+    return code;
+}
