@@ -145,9 +145,9 @@ ContentError Fault(std::string_view file, std::string reason) {
     return ContentError{std::string(file), std::move(reason)};
 }
 
-// The entry i of a list, for messages: letter[1] "x".
+// The entry i of a list, for messages: letter[1] "x" (escaped as in JSON, so it stays one line).
 std::string Entry(const char* list, size_t i, std::string_view text) {
-    return std::string(list) + "[" + std::to_string(i) + "] " + Quoted(text);
+    return std::string(list) + "[" + std::to_string(i) + "] " + Shown(json(std::string(text)));
 }
 
 // The code points of a UTF-8 text, each as its own piece (a stray byte is a piece of its own).
