@@ -78,7 +78,6 @@ protected:
     }
     void TearDown() override {
         PlayerPrefs::ResetForTests();
-        Log::SetQuiet(false);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -179,7 +178,10 @@ TEST_F(PlayerPrefsTest, SavingBeforeAnyReadKeepsTheStoredValues) {
     PlayerPrefs::SetString("pinyin0", "progress");
     ASSERT_TRUE(PlayerPrefs::Save());
 
-    // A later run that only writes (no Open, nothing read first) adds to the file.
+    // A later run whose first call is a save keeps the file as it was.
+    PlayerPrefs::ResetForTests();
+    ASSERT_TRUE(PlayerPrefs::Save());
+    // One that only writes (no Open, nothing read first) adds to the file.
     PlayerPrefs::ResetForTests();
     PlayerPrefs::SetInt("GameDifficulty", 2);
     ASSERT_TRUE(PlayerPrefs::Save());
