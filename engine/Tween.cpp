@@ -112,7 +112,10 @@ void Tweens::Step(float dt) {
             continue;
         }
         t->elapsed_ += dt;
-        float k = t->duration_ <= 0 ? 1.0f : std::min(1.0f, t->elapsed_ / t->duration_);
+        // a small tolerance: sixty steps of 1/60 s make one second
+        float k = t->duration_ <= 0 || t->elapsed_ >= t->duration_ - 1e-5f
+                      ? 1.0f
+                      : t->elapsed_ / t->duration_;
         if (t->apply_) t->apply_(Evaluate(t->ease_, k));
         if (k >= 1.0f && !t->killed_) {
             t->completed_ = true;
