@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
         if (!fs::exists(assets / "write")) return 0;
         // Writing stages: each glyph at a quarter, half, three quarters and all of its end
         // value, read from the brightest pixel of its field.
-        Canvas stages(1920, 4 * tools::kFrameHeight);
-        for (int row = 0; row < 4; ++row) DrawGrid(stages, row * tools::kFrameHeight);
+        Canvas stages(1920, 5 * tools::kFrameHeight);
+        for (int row = 0; row < 5; ++row) DrawGrid(stages, row * tools::kFrameHeight);
         int x = 10, row = 0;
         for (int n = 1; n <= 26; ++n) {
             Surface field = Load(assets / "write" / (std::to_string(n) + ".png"));
@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
             x += 24;
         }
         stages.Save(out / "writing.png");
+        stages.SaveZoom(out / "writing-zoom.png", 0, 40, 960, 120, 2);
         return 0;
     });
 }
