@@ -29,15 +29,15 @@ int Coverage::LastInkRow() const {
 
 const std::vector<PictureInfo>& GlyphPictures() {
     static const std::vector<PictureInfo> pictures = {
-        {1, "a", U'a', U'a'},   {2, "o", U'o', U'o'},   {3, "e", U'e', U'e'},
-        {4, "i", U'\u0131', U'i'}, {5, "u", U'u', U'u'}, {6, "ü", U'u', U'\u00fc'},
-        {7, "b", U'b', U'b'},   {8, "p", U'p', U'p'},   {9, "m", U'm', U'm'},
-        {10, "f", U'f', U'f'},  {11, "d", U'd', U'd'},  {12, "t", U't', U't'},
-        {13, "n", U'n', U'n'},  {14, "l", U'l', U'l'},  {15, "g", U'g', U'g'},
-        {16, "k", U'k', U'k'},  {17, "h", U'h', U'h'},  {18, "j", U'j', U'j'},
-        {19, "q", U'q', U'q'},  {20, "x", U'x', U'x'},  {21, "r", U'r', U'r'},
-        {22, "z", U'z', U'z'},  {23, "c", U'c', U'c'},  {24, "s", U's', U's'},
-        {25, "y", U'y', U'y'},  {26, "w", U'w', U'w'},
+        {1, "a", U'a', U'a'},      {2, "o", U'o', U'o'},  {3, "e", U'e', U'e'},
+        {4, "i", U'\u0131', U'i'}, {5, "u", U'u', U'u'},  {6, "ü", U'u', U'\u00fc'},
+        {7, "b", U'b', U'b'},      {8, "p", U'p', U'p'},  {9, "m", U'm', U'm'},
+        {10, "f", U'f', U'f'},     {11, "d", U'd', U'd'}, {12, "t", U't', U't'},
+        {13, "n", U'n', U'n'},     {14, "l", U'l', U'l'}, {15, "g", U'g', U'g'},
+        {16, "k", U'k', U'k'},     {17, "h", U'h', U'h'}, {18, "j", U'j', U'j'},
+        {19, "q", U'q', U'q'},     {20, "x", U'x', U'x'}, {21, "r", U'r', U'r'},
+        {22, "z", U'z', U'z'},     {23, "c", U'c', U'c'}, {24, "s", U's', U's'},
+        {25, "y", U'y', U'y'},     {26, "w", U'w', U'w'},
     };
     return pictures;
 }
@@ -125,8 +125,8 @@ int XHeight(TTF_Font* font) {
 
 void SavePng(const Coverage& c, const std::vector<uint8_t>* value,
              const std::filesystem::path& file) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32,
-                                                    SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) throw ToolError(std::string("surface: ") + SDL_GetError());
     auto* px = static_cast<uint8_t*>(s->pixels);
     for (int y = 0; y < c.height; ++y) {
@@ -194,7 +194,9 @@ GlyphFont::GlyphFont(const std::filesystem::path& ttf) : impl_(std::make_unique<
 
 GlyphFont::~GlyphFont() = default;
 
-int GlyphFont::PointSize() const { return impl_->pointSize; }
+int GlyphFont::PointSize() const {
+    return impl_->pointSize;
+}
 
 GlyphPicture GlyphFont::Picture(int number) const {
     const PictureInfo* info = FindPicture(number);

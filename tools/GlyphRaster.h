@@ -56,14 +56,14 @@ struct GlyphPicture {
     int number = 0;
     int originX = 0;  // column of the pen position at the left of the advance
     int advance = 0;
-    Coverage body;    // what the picture shows (4 and 6 without their dots)
-    Coverage whole;   // the whole written glyph, dots included
-    Coverage mark;    // the dot(s) alone for 4 and 6, in the same frame; empty otherwise
+    Coverage body;   // what the picture shows (4 and 6 without their dots)
+    Coverage whole;  // the whole written glyph, dots included
+    Coverage mark;   // the dot(s) alone for 4 and 6, in the same frame; empty otherwise
 };
 
 // Andika at the size whose x-height is exactly one band.
 class GlyphFont {
-public:
+  public:
     explicit GlyphFont(const std::filesystem::path& ttf);  // throws ToolError
     ~GlyphFont();
     GlyphFont(const GlyphFont&) = delete;
@@ -76,7 +76,7 @@ public:
     // Width of a vertical stem (the l), for telling which stroke a pixel lies on.
     int StemWidth() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

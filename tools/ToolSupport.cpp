@@ -88,8 +88,8 @@ bool IsResourceName(std::string_view name) {
     size_t start = 0;
     while (true) {
         size_t slash = name.find('/', start);
-        std::string_view seg = name.substr(start, slash == std::string_view::npos ? slash
-                                                                                  : slash - start);
+        std::string_view seg =
+            name.substr(start, slash == std::string_view::npos ? slash : slash - start);
         if (seg.empty()) return false;
         for (char c : seg) {
             bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -11,13 +11,13 @@ namespace tools {
 
 // A fault in a source file. what() is the complete "file:line: reason" line.
 class SourceError : public std::runtime_error {
-public:
+  public:
     SourceError(const std::string& file, int line, const std::string& reason);
 };
 
 // A fault that belongs to no source line (missing font, unwritable folder, failed program).
 class ToolError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -14,9 +14,12 @@ int main(int argc, char** argv) {
         fs::path font, out;
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string a = argv[i];
-            if (a == "--font") font = argv[i + 1];
-            else if (a == "--out") out = argv[i + 1];
-            else throw tools::ToolError("unknown option " + a);
+            if (a == "--font")
+                font = argv[i + 1];
+            else if (a == "--out")
+                out = argv[i + 1];
+            else
+                throw tools::ToolError("unknown option " + a);
         }
         if (font.empty() || out.empty() || argc % 2 == 0)
             throw tools::ToolError("usage: glyph_gen --font FONT.ttf --out DIR");

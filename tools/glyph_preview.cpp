@@ -37,9 +37,8 @@ struct Rgb {
 
 // A white canvas that pictures are blended onto, tinted by multiplying their colour.
 class Canvas {
-public:
-    Canvas(int w, int h)
-        : s_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {
+  public:
+    Canvas(int w, int h) : s_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {
         SDL_FillRect(s_.get(), nullptr, SDL_MapRGBA(s_->format, 255, 255, 255, 255));
     }
     void Line(int y, Rgb c) {
@@ -78,7 +77,7 @@ public:
             throw tools::ToolError("cannot write " + file.string());
     }
 
-private:
+  private:
     void Put(int x, int y, Rgb c, int a) {
         if (x < 0 || y < 0 || x >= s_->w || y >= s_->h || a == 0) return;
         auto* p = static_cast<uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
@@ -113,8 +112,10 @@ int main(int argc, char** argv) {
         fs::path assets, out;
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string a = argv[i];
-            if (a == "--assets") assets = argv[i + 1];
-            else if (a == "--out") out = argv[i + 1];
+            if (a == "--assets")
+                assets = argv[i + 1];
+            else if (a == "--out")
+                out = argv[i + 1];
         }
         if (assets.empty() || out.empty())
             throw tools::ToolError("usage: glyph_preview --assets DIR --out DIR");
@@ -129,13 +130,30 @@ int main(int argc, char** argv) {
 
         // Syllables: bā zhōng yuán yíng lǜ nǚ xué jiǔ quē fēi; then each vowel in all tones.
         std::vector<std::vector<Syllable>> rows = {
-            {{{7, 1}, 1, 1}, {{22, 17, 2, 13, 15}, 2, 1}, {{25, 5, 1, 13}, 2, 2},
+            {{{7, 1}, 1, 1},
+             {{22, 17, 2, 13, 15}, 2, 1},
+             {{25, 5, 1, 13}, 2, 2},
              {{25, 4, 13, 15}, 1, 2}},
-            {{{14, 6}, 1, 4}, {{13, 6}, 1, 3}, {{20, 5, 3}, 2, 2}, {{18, 4, 5}, 2, 3},
-             {{19, 5, 3}, 2, 1}, {{10, 3, 4}, 1, 1}},
-            {{{1}, 0, 1}, {{1}, 0, 2}, {{1}, 0, 3}, {{1}, 0, 4}, {{4}, 0, 0}, {{4}, 0, 1},
-             {{4}, 0, 2}, {{4}, 0, 3}, {{4}, 0, 4}, {{6}, 0, 0}, {{6}, 0, 1}, {{6}, 0, 2},
-             {{6}, 0, 3}, {{6}, 0, 4}},
+            {{{14, 6}, 1, 4},
+             {{13, 6}, 1, 3},
+             {{20, 5, 3}, 2, 2},
+             {{18, 4, 5}, 2, 3},
+             {{19, 5, 3}, 2, 1},
+             {{10, 3, 4}, 1, 1}},
+            {{{1}, 0, 1},
+             {{1}, 0, 2},
+             {{1}, 0, 3},
+             {{1}, 0, 4},
+             {{4}, 0, 0},
+             {{4}, 0, 1},
+             {{4}, 0, 2},
+             {{4}, 0, 3},
+             {{4}, 0, 4},
+             {{6}, 0, 0},
+             {{6}, 0, 1},
+             {{6}, 0, 2},
+             {{6}, 0, 3},
+             {{6}, 0, 4}},
             {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, -1, 0}},
             {{{14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}, -1, 0}},
         };

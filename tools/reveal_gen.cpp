@@ -64,7 +64,8 @@ StrokeSource ParseStrokes(const fs::path& path) {
         if (f[1] != info->name)
             fail("picture " + f[0] + " is '" + info->name + "', not '" + f[1] + "'");
         if (n != previous && src.glyphs.count(static_cast<int>(n)))
-            fail("picture " + f[0] + " continues after other pictures; its strokes must stand "
+            fail("picture " + f[0] +
+                 " continues after other pictures; its strokes must stand "
                  "on consecutive lines");
         previous = static_cast<int>(n);
         Stroke stroke;
@@ -83,16 +84,16 @@ StrokeSource ParseStrokes(const fs::path& path) {
     }
     for (const tools::PictureInfo& info : tools::GlyphPictures()) {
         if (!src.glyphs.count(info.number))
-            throw tools::SourceError(src.file, src.lastLine,
-                                     "picture " + std::to_string(info.number) + " (" +
-                                         info.name + ") has no strokes");
+            throw tools::SourceError(
+                src.file, src.lastLine,
+                "picture " + std::to_string(info.number) + " (" + info.name + ") has no strokes");
     }
     return src;
 }
 
 // Closest point of a polyline to p: distance and arc length at that point.
-void Nearest(const std::vector<Point>& pts, const std::vector<double>& arc, Point p,
-             double& dist, double& at) {
+void Nearest(const std::vector<Point>& pts, const std::vector<double>& arc, Point p, double& dist,
+             double& at) {
     dist = std::numeric_limits<double>::infinity();
     at = 0;
     if (pts.size() == 1) {
@@ -168,10 +169,14 @@ int main(int argc, char** argv) {
         fs::path font, strokes, out;
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string a = argv[i];
-            if (a == "--font") font = argv[i + 1];
-            else if (a == "--strokes") strokes = argv[i + 1];
-            else if (a == "--out") out = argv[i + 1];
-            else throw tools::ToolError("unknown option " + a);
+            if (a == "--font")
+                font = argv[i + 1];
+            else if (a == "--strokes")
+                strokes = argv[i + 1];
+            else if (a == "--out")
+                out = argv[i + 1];
+            else
+                throw tools::ToolError("unknown option " + a);
         }
         if (font.empty() || strokes.empty() || out.empty() || argc % 2 == 0)
             throw tools::ToolError("usage: reveal_gen --font FONT.ttf --strokes FILE --out DIR");
@@ -189,8 +194,8 @@ int main(int argc, char** argv) {
                         throw tools::SourceError(
                             src.file, st.line,
                             "point " + std::to_string(p.x) + "," + std::to_string(p.y) +
-                                " lies outside the frame of picture " + std::to_string(n) +
-                                " (x " + std::to_string(-pic.originX) + " to " +
+                                " lies outside the frame of picture " + std::to_string(n) + " (x " +
+                                std::to_string(-pic.originX) + " to " +
                                 std::to_string(pic.whole.width - pic.originX) + ", y 0 to " +
                                 std::to_string(tools::kFrameHeight) + ")");
                 }

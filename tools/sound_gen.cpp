@@ -30,8 +30,8 @@ namespace {
 
 constexpr double kMinLoop = 8.0, kMaxLoop = 16.0;
 const std::vector<std::string> kSoxOutput = {"-r", "44100", "-c", "1", "-b", "16"};
-const std::set<std::string> kWaves = {"sine", "square", "triangle", "sawtooth", "trapezium",
-                                      "pluck"};
+const std::set<std::string> kWaves = {"sine",     "square",    "triangle",
+                                      "sawtooth", "trapezium", "pluck"};
 // Effects that read or write files of their own, or split the output.
 const std::set<std::string> kRefused = {"noiseprof", "noisered", "newfile", "restart"};
 
@@ -58,8 +58,10 @@ int NoteNumber(const std::string& s) {
     if (s.size() < 2 || !base.count(s[0])) return -1;
     int n = base.at(s[0]);
     size_t i = 1;
-    if (s[i] == '#') ++n, ++i;
-    else if (s[i] == 'b') --n, ++i;
+    if (s[i] == '#')
+        ++n, ++i;
+    else if (s[i] == 'b')
+        --n, ++i;
     if (i + 1 != s.size() || s[i] < '0' || s[i] > '8') return -1;
     return n + 12 * (s[i] - '0' + 1);
 }
@@ -88,13 +90,13 @@ std::vector<Clip> ParseSource(const fs::path& path) {
         if (f.size() < 2 || !tools::IsResourceName(f[1]))
             fail("the second field must be a sound name");
         const std::string& name = f[1];
-        bool continuesPiece = kind == "music" && !clips.empty() && clips.back().music &&
-                              clips.back().name == name;
+        bool continuesPiece =
+            kind == "music" && !clips.empty() && clips.back().music && clips.back().name == name;
         if (!continuesPiece) {
             auto [it, fresh] = seen.emplace(name, line.number);
             if (!fresh)
-                fail("duplicate name " + name + " (first on line " +
-                     std::to_string(it->second) + ")");
+                fail("duplicate name " + name + " (first on line " + std::to_string(it->second) +
+                     ")");
             clips.push_back(Clip{line.number, name, kind == "music", {}, {}});
         }
         Clip& clip = clips.back();
@@ -126,8 +128,10 @@ std::vector<Clip> ParseSource(const fs::path& path) {
         if (!clip.voices.empty()) {
             const Voice& first = clip.voices.front();
             if (v.beat != first.beat || v.steps.size() != first.steps.size())
-                fail("every voice of " + name + " needs the beat and step count of its first "
-                     "voice (" + std::to_string(first.steps.size()) + " steps of " + f[2] + " s)");
+                fail("every voice of " + name +
+                     " needs the beat and step count of its first "
+                     "voice (" +
+                     std::to_string(first.steps.size()) + " steps of " + f[2] + " s)");
         } else {
             double length = v.beat * static_cast<double>(v.steps.size());
             if (length < kMinLoop - 1e-9 || length > kMaxLoop + 1e-9)
@@ -175,8 +179,8 @@ void RenderVoice(const Voice& v, const fs::path& wav) {
             double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
             double attack = v.wave == "pluck" ? 0.002 : 0.02;
             double release = std::min(dur * 0.4, v.wave == "pluck" ? 0.05 : 0.12);
-            args.insert(args.end(), {"synth", Num(dur), v.wave, Num(hz), "fade", "q",
-                                     Num(attack), Num(dur), Num(release)});
+            args.insert(args.end(), {"synth", Num(dur), v.wave, Num(hz), "fade", "q", Num(attack),
+                                     Num(dur), Num(release)});
         }
         i += len;
     }

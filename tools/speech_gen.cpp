@@ -66,7 +66,8 @@ std::vector<Entry> ParseManifest(const fs::path& path) {
         e.voice = std::string(tools::Trim(f[1]));
         e.text = std::string(tools::Trim(f[2]));
         if (!tools::IsResourceName(e.name))
-            fail("'" + e.name + "' is not a sound name (letters, digits, _ and - in parts "
+            fail("'" + e.name +
+                 "' is not a sound name (letters, digits, _ and - in parts "
                  "separated by /)");
         if (!kVoices.count(e.voice))
             fail("unknown voice '" + e.voice + "' (use cmn-latn-pinyin or cmn)");
@@ -223,11 +224,16 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw tools::ToolError(a + " needs a value");
                 return argv[++i];
             };
-            if (a == "--manifest") manifest = value();
-            else if (a == "--out") out = value();
-            else if (a == "--letters") letters = value();
-            else if (a == "--words") words = value();
-            else if (a == "--check") checkOnly = true;
+            if (a == "--manifest")
+                manifest = value();
+            else if (a == "--out")
+                out = value();
+            else if (a == "--letters")
+                letters = value();
+            else if (a == "--words")
+                words = value();
+            else if (a == "--check")
+                checkOnly = true;
             else if (a == "--jobs") {
                 long n = 0;
                 if (!tools::ParseInt(value(), n) || n < 1 || n > 256)
@@ -308,15 +314,16 @@ int main(int argc, char** argv) {
             }
         };
         std::vector<std::thread> pool;
-        for (unsigned k = 0; k < std::min<size_t>(jobs, todo.size()); ++k) pool.emplace_back(worker);
+        for (unsigned k = 0; k < std::min<size_t>(jobs, todo.size()); ++k)
+            pool.emplace_back(worker);
         for (std::thread& t : pool) t.join();
 
         std::ostringstream cacheText;
         cacheText << kCacheHeader << "\n";
         for (const Entry& e : entries) {
-            bool ok = rendered.count(e.name) ||
-                      (cache.count(e.name) && cache[e.name] == e.Key() &&
-                       std::find(todo.begin(), todo.end(), &e) == todo.end());
+            bool ok =
+                rendered.count(e.name) || (cache.count(e.name) && cache[e.name] == e.Key() &&
+                                           std::find(todo.begin(), todo.end(), &e) == todo.end());
             if (ok) cacheText << e.name << "\t" << e.Key() << "\n";
         }
         tools::WriteFileAtomically(cacheFile, cacheText.str());
