@@ -1,0 +1,472 @@
+// Writing and reading the saved progress document.
+#include "game/save/SaveDocument.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <optional>
+
+#include "engine/Json.h"
+#include "game/content/GameDefine.h"
+
+namespace SaveDocument {
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+void WriteIntArray(engine::JsonWriter& w, const std::vector<int32_t>& list) {
+    w.BeginArray();
+    for (int32_t v : list) w.Int(v);
+    w.EndArray();
+}
+
+void WriteStringArray(engine::JsonWriter& w, const std::vector<std::string>& list) {
+    w.BeginArray();
+    for (const std::string& s : list) w.String(s);
+    w.EndArray();
+}
+
+void WriteSlot(engine::JsonWriter& w, const BaseData& slot) {
+    w.BeginObject();
+    w.Key("bi").Int(slot.bi);
+    w.Key("bs");
+    if (slot.bs) {
+        w.String(*slot.bs);
+    } else {
+        w.Null();
+    }
+    w.Key("arrayInt");
+    if (slot.arrayInt) {
+        WriteIntArray(w, *slot.arrayInt);
+    } else {
+        w.Null();
+    }
+    w.Key("arrayStr");
+    if (slot.arrayStr) {
+        WriteStringArray(w, *slot.arrayStr);
+    } else {
+        w.Null();
+    }
+    w.Key("version").Int(slot.version);
+    w.Key("version_int").Int(slot.version_int);
+    w.EndObject();
+}
+
+void WriteQuestion(engine::JsonWriter& w, const ExamData& q) {
+    w.BeginObject();
+    w.Key("examType").Int(q.examType);
+    w.Key("letter");
+    WriteLetter(w, q.letter.get());
+    w.Key("word");
+    WriteWord(w, q.word.get());
+    w.Key("wordTip");
+    WriteLetter(w, q.wordTip.get());
+    w.Key("pitch").Int(q.pitch);
+    w.Key("answerLetter");
+    WriteLetter(w, q.answerLetter.get());
+    w.Key("answerWord");
+    WriteWord(w, q.answerWord.get());
+    w.Key("answerPitch").Int(q.answerPitch);
+    w.Key("paramLetter").BeginArray();
+    for (const LetterPtr& l : q.paramLetter) WriteLetter(w, l.get());
+    w.EndArray();
+    w.Key("paramWord").BeginArray();
+    for (const WordPtr& word : q.paramWord) WriteWord(w, word.get());
+    w.EndArray();
+    w.Key("result").Int(q.result);
+    w.EndObject();
+}
+
+void WriteReport(engine::JsonWriter& w, const ExamReportData& r) {
+    w.BeginObject();
+    w.Key("examTime").String(r.examTime);
+    w.Key("grade").Int(r.grade);
+    w.Key("exam").BeginArray();
+    for (const ExamData& q : r.exam) WriteQuestion(w, q);
+    w.EndArray();
+    w.EndObject();
+}
+
+}  // namespace
+
+void WriteLetter(engine::JsonWriter& w, const Letter* letter) {
+    if (!letter) {
+        w.Null();
+        return;
+    }
+    w.BeginObject();
+    w.Key("letterType");
+    const std::string_view typeName = GameDefine::ToName(letter->letterType);
+    if (typeName.empty()) {
+        w.Int(static_cast<int32_t>(letter->letterType));  // not a member: keep the number
+    } else {
+        w.String(typeName);
+    }
+    w.Key("id").Int(letter->id);
+    w.Key("letter").String(letter->letter);
+    w.Key("sprite");
+    WriteStringArray(w, letter->sprite);
+    w.Key("audio").String(letter->audio);
+    w.Key("pitch").Int(letter->pitch);
+    w.Key("pitchPos").Int(letter->pitchPos);
+    w.Key("offsetIndex").Int(letter->offsetIndex);
+    w.Key("offsetPos").Int(letter->offsetPos);
+    w.Key("isAnswer").Int(letter->isAnswer);
+    w.Key("selectAnswer").Int(letter->selectAnswer);
+    w.EndObject();
+}
+
+void WriteWord(engine::JsonWriter& w, const Word* word) {
+    if (!word) {
+        w.Null();
+        return;
+    }
+    w.BeginObject();
+    w.Key("id").Int(word->id);
+    w.Key("word").String(word->word);
+    w.Key("letter");
+    WriteStringArray(w, word->letter);
+    w.Key("audio").String(word->audio);
+    w.Key("pitch").Int(word->pitch);
+    w.Key("isAnswer").Int(word->isAnswer);
+    w.Key("selectAnswer").Int(word->selectAnswer);
+    w.EndObject();
+}
+
+std::string Write(const AllGameData& data) {
+    engine::JsonWriter w;
+    w.BeginObject();
+    for (int i = 0; i < AllGameData::kSlotCount; ++i) {
+        w.Key(AllGameData::kSlotNames[i]);
+        WriteSlot(w, data.Slot(i));
+    }
+    w.Key("ReportList").BeginArray();
+    for (const ExamReportData& r : data.ReportList) WriteReport(w, r);
+    w.EndArray();
+    w.EndObject();
+    return w.Take();
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Reads members of one object; the first fault is kept and later reads do nothing.
+class Reader {
+  public:
+    explicit Reader(std::string& error) : error_(error) {}
+
+    bool failed() const { return failed_; }
+
+    bool Fail(const std::string& path, const std::string& what) {
+        if (!failed_) {
+            failed_ = true;
+            error_ = path + ": " + what;
+        }
+        return false;
+    }
+
+    // Member name of obj, or null when it is absent (the target keeps its value).
+    static const Json* Member(const Json& obj, const char* name) {
+        auto it = obj.find(name);
+        return it == obj.end() ? nullptr : &*it;
+    }
+
+    bool Int(const Json& v, const std::string& path, int32_t& out) {
+        if (failed_) return false;
+        if (v.is_number_integer()) {
+            if (v.is_number_unsigned()) {
+                const auto u = v.get<uint64_t>();
+                if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+                    out = static_cast<int32_t>(u);
+                    return true;
+                }
+            } else {
+                const auto s = v.get<int64_t>();
+                if (s >= std::numeric_limits<int32_t>::min() &&
+                    s <= std::numeric_limits<int32_t>::max()) {
+                    out = static_cast<int32_t>(s);
+                    return true;
+                }
+            }
+            return Fail(path, "integer outside the 32-bit range");
+        }
+        return Fail(path, std::string("expected an integer, found ") + v.type_name());
+    }
+
+    bool String(const Json& v, const std::string& path, std::string& out) {
+        if (failed_) return false;
+        if (!v.is_string()) {
+            return Fail(path, std::string("expected a string, found ") + v.type_name());
+        }
+        out = v.get<std::string>();
+        return true;
+    }
+
+    bool NullableString(const Json& v, const std::string& path, std::optional<std::string>& out) {
+        if (failed_) return false;
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        std::string s;
+        if (!String(v, path, s)) return false;
+        out = std::move(s);
+        return true;
+    }
+
+    bool Array(const Json& v, const std::string& path) {
+        if (failed_) return false;
+        if (v.is_array()) return true;
+        return Fail(path, std::string("expected an array, found ") + v.type_name());
+    }
+
+    bool Object(const Json& v, const std::string& path) {
+        if (failed_) return false;
+        if (v.is_object()) return true;
+        return Fail(path, std::string("expected an object, found ") + v.type_name());
+    }
+
+    bool IntList(const Json& v, const std::string& path, std::vector<int32_t>& out) {
+        if (!Array(v, path)) return false;
+        out.clear();
+        for (size_t i = 0; i < v.size(); ++i) {
+            int32_t n = 0;
+            if (!Int(v[i], Index(path, i), n)) return false;
+            out.push_back(n);
+        }
+        return true;
+    }
+
+    bool StringList(const Json& v, const std::string& path, std::vector<std::string>& out) {
+        if (!Array(v, path)) return false;
+        out.clear();
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string s;
+            if (!String(v[i], Index(path, i), s)) return false;
+            out.push_back(std::move(s));
+        }
+        return true;
+    }
+
+    template <typename T, typename Fn>
+    bool NullableList(const Json& v, const std::string& path, std::optional<std::vector<T>>& out,
+                      Fn readList) {
+        if (failed_) return false;
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        std::vector<T> list;
+        if (!(this->*readList)(v, path, list)) return false;
+        out = std::move(list);
+        return true;
+    }
+
+    bool LetterTypeValue(const Json& v, const std::string& path, GameDefine::LetterType& out) {
+        if (failed_) return false;
+        if (v.is_string()) {
+            const auto name = v.get<std::string>();
+            if (auto t = GameDefine::LetterTypeFromName(name)) {
+                out = *t;
+                return true;
+            }
+            return Fail(path, "\"" + name + "\" is not a letter type");
+        }
+        if (v.is_number_integer()) {
+            int32_t n = 0;
+            if (!Int(v, path, n)) return false;
+            if (n < 0 || n >= GameDefine::kLetterTypeCount) {
+                return Fail(path, std::to_string(n) + " is not a letter type");
+            }
+            out = static_cast<GameDefine::LetterType>(n);
+            return true;
+        }
+        return Fail(path,
+                    std::string("expected a letter type name or number, found ") + v.type_name());
+    }
+
+    bool Slot(const Json& v, const std::string& path, BaseData& slot) {
+        if (!Object(v, path)) return false;
+        if (const Json* m = Member(v, "bi")) Int(*m, path + ".bi", slot.bi);
+        if (const Json* m = Member(v, "bs")) NullableString(*m, path + ".bs", slot.bs);
+        if (const Json* m = Member(v, "arrayInt")) {
+            NullableList(*m, path + ".arrayInt", slot.arrayInt, &Reader::IntList);
+        }
+        if (const Json* m = Member(v, "arrayStr")) {
+            NullableList(*m, path + ".arrayStr", slot.arrayStr, &Reader::StringList);
+        }
+        if (const Json* m = Member(v, "version")) Int(*m, path + ".version", slot.version);
+        if (const Json* m = Member(v, "version_int")) {
+            Int(*m, path + ".version_int", slot.version_int);
+        }
+        return !failed_;
+    }
+
+    bool LetterValue(const Json& v, const std::string& path, LetterPtr& out) {
+        if (failed_) return false;
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!Object(v, path)) return false;
+        auto l = std::make_shared<Letter>();
+        if (const Json* m = Member(v, "letterType")) {
+            LetterTypeValue(*m, path + ".letterType", l->letterType);
+        }
+        if (const Json* m = Member(v, "id")) Int(*m, path + ".id", l->id);
+        if (const Json* m = Member(v, "letter")) String(*m, path + ".letter", l->letter);
+        if (const Json* m = Member(v, "sprite")) StringList(*m, path + ".sprite", l->sprite);
+        if (const Json* m = Member(v, "audio")) String(*m, path + ".audio", l->audio);
+        if (const Json* m = Member(v, "pitch")) Int(*m, path + ".pitch", l->pitch);
+        if (const Json* m = Member(v, "pitchPos")) Int(*m, path + ".pitchPos", l->pitchPos);
+        if (const Json* m = Member(v, "offsetIndex")) {
+            Int(*m, path + ".offsetIndex", l->offsetIndex);
+        }
+        if (const Json* m = Member(v, "offsetPos")) Int(*m, path + ".offsetPos", l->offsetPos);
+        if (const Json* m = Member(v, "isAnswer")) Int(*m, path + ".isAnswer", l->isAnswer);
+        if (const Json* m = Member(v, "selectAnswer")) {
+            Int(*m, path + ".selectAnswer", l->selectAnswer);
+        }
+        if (failed_) return false;
+        out = std::move(l);
+        return true;
+    }
+
+    bool WordValue(const Json& v, const std::string& path, WordPtr& out) {
+        if (failed_) return false;
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!Object(v, path)) return false;
+        auto w = std::make_shared<Word>();
+        if (const Json* m = Member(v, "id")) Int(*m, path + ".id", w->id);
+        if (const Json* m = Member(v, "word")) String(*m, path + ".word", w->word);
+        if (const Json* m = Member(v, "letter")) StringList(*m, path + ".letter", w->letter);
+        if (const Json* m = Member(v, "audio")) String(*m, path + ".audio", w->audio);
+        if (const Json* m = Member(v, "pitch")) Int(*m, path + ".pitch", w->pitch);
+        if (const Json* m = Member(v, "isAnswer")) Int(*m, path + ".isAnswer", w->isAnswer);
+        if (const Json* m = Member(v, "selectAnswer")) {
+            Int(*m, path + ".selectAnswer", w->selectAnswer);
+        }
+        if (failed_) return false;
+        out = std::move(w);
+        return true;
+    }
+
+    bool Question(const Json& v, const std::string& path, ExamData& q) {
+        if (!Object(v, path)) return false;
+        if (const Json* m = Member(v, "examType")) Int(*m, path + ".examType", q.examType);
+        if (const Json* m = Member(v, "letter")) LetterValue(*m, path + ".letter", q.letter);
+        if (const Json* m = Member(v, "word")) WordValue(*m, path + ".word", q.word);
+        if (const Json* m = Member(v, "wordTip")) LetterValue(*m, path + ".wordTip", q.wordTip);
+        if (const Json* m = Member(v, "pitch")) Int(*m, path + ".pitch", q.pitch);
+        if (const Json* m = Member(v, "answerLetter")) {
+            LetterValue(*m, path + ".answerLetter", q.answerLetter);
+        }
+        if (const Json* m = Member(v, "answerWord")) {
+            WordValue(*m, path + ".answerWord", q.answerWord);
+        }
+        if (const Json* m = Member(v, "answerPitch")) {
+            Int(*m, path + ".answerPitch", q.answerPitch);
+        }
+        if (const Json* m = Member(v, "paramLetter")) {
+            const std::string p = path + ".paramLetter";
+            if (Array(*m, p)) {
+                q.paramLetter.clear();
+                for (size_t i = 0; i < m->size() && !failed_; ++i) {
+                    LetterPtr l;
+                    if (LetterValue((*m)[i], Index(p, i), l)) q.paramLetter.push_back(std::move(l));
+                }
+            }
+        }
+        if (const Json* m = Member(v, "paramWord")) {
+            const std::string p = path + ".paramWord";
+            if (Array(*m, p)) {
+                q.paramWord.clear();
+                for (size_t i = 0; i < m->size() && !failed_; ++i) {
+                    WordPtr w;
+                    if (WordValue((*m)[i], Index(p, i), w)) q.paramWord.push_back(std::move(w));
+                }
+            }
+        }
+        if (const Json* m = Member(v, "result")) Int(*m, path + ".result", q.result);
+        return !failed_;
+    }
+
+    bool Report(const Json& v, const std::string& path, ExamReportData& r) {
+        if (!Object(v, path)) return false;
+        if (const Json* m = Member(v, "examTime")) String(*m, path + ".examTime", r.examTime);
+        if (const Json* m = Member(v, "grade")) Int(*m, path + ".grade", r.grade);
+        if (const Json* m = Member(v, "exam")) {
+            const std::string p = path + ".exam";
+            if (Array(*m, p)) {
+                r.exam.clear();
+                for (size_t i = 0; i < m->size() && !failed_; ++i) {
+                    ExamData q;
+                    if (Question((*m)[i], Index(p, i), q)) r.exam.push_back(std::move(q));
+                }
+            }
+        }
+        return !failed_;
+    }
+
+    bool Root(const Json& v, AllGameData& data) {
+        if (!v.is_object()) {
+            return Fail("document", std::string("expected an object, found ") + v.type_name());
+        }
+        for (int i = 0; i < AllGameData::kSlotCount; ++i) {
+            const char* name = AllGameData::kSlotNames[i];
+            if (const Json* m = Member(v, name)) Slot(*m, name, data.Slot(i));
+        }
+        if (const Json* m = Member(v, "ReportList")) {
+            if (Array(*m, "ReportList")) {
+                data.ReportList.clear();
+                for (size_t i = 0; i < m->size() && !failed_; ++i) {
+                    ExamReportData r;
+                    if (Report((*m)[i], Index("ReportList", i), r)) {
+                        data.ReportList.push_back(std::move(r));
+                    }
+                }
+            }
+        }
+        return !failed_;
+    }
+
+  private:
+    static std::string Index(const std::string& path, size_t i) {
+        return path + "[" + std::to_string(i) + "]";
+    }
+
+    std::string& error_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+bool Read(std::string_view text, AllGameData& out, std::string& error) {
+    error.clear();
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        error = std::string("not a JSON document: ") + e.what();
+        return false;
+    } catch (const std::exception& e) {
+        error = std::string("unreadable document: ") + e.what();
+        return false;
+    }
+    try {
+        Reader reader(error);
+        return reader.Root(doc, out);
+    } catch (const std::exception& e) {
+        error = std::string("unreadable document: ") + e.what();
+        return false;
+    }
+}
+
+}  // namespace SaveDocument

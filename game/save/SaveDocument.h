@@ -1,0 +1,31 @@
+// The saved progress document: exact compact JSON of the progress record, and its reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/save/AllGameData.h"
+
+namespace engine {
+class JsonWriter;
+}
+
+namespace SaveDocument {
+
+// The document of data: compact, members in record order, saved copies of the slots
+// (as they stand; call AllGameData::Save first), letter types as member names, null for
+// null, text escaped to printable ASCII.
+std::string Write(const AllGameData& data);
+
+// Pieces of the document, for writers of records that embed them.
+void WriteLetter(engine::JsonWriter& w, const Letter* letter);
+void WriteWord(engine::JsonWriter& w, const Word* word);
+
+// Reads a document into out, which should be a new record: members are matched by name,
+// unknown members are ignored, a missing member keeps out's value, a letter type is taken
+// as its member name or its number. Returns false on malformed text or a member of the
+// wrong type, with error naming the place ("ReportList[0].exam[2].pitch: ..."); out is then
+// partly filled and should be dropped. Never throws.
+bool Read(std::string_view text, AllGameData& out, std::string& error);
+
+}  // namespace SaveDocument
