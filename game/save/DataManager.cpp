@@ -1,0 +1,96 @@
+// The save store: loading, saving, and the developer diagnostics.
+#include "game/save/DataManager.h"
+
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "game/save/AESEncryption.h"
+#include "game/save/SaveDocument.h"
+
+DataManager* DataManager::Instance = nullptr;
+
+namespace {
+
+// Keeps a diagnostics line on one line whatever the stored text held.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+DataManager::DataManager() : dataKey("pinyin0") {}
+
+DataManager::~DataManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::Start() {
+    Instance = this;
+    _sTextData = SaveDocument::Write(_textData);
+    MainData.AddAllData();
+    GetGameData(dataKey);
+}
+
+void DataManager::OnApplicationFocus(bool focus) {
+    if (!focus) SaveData();
+}
+
+void DataManager::OnApplicationQuit() {
+    SaveData();
+}
+
+void DataManager::GetGameData(const std::string& key) {
+    if (engine::PlayerPrefs::HasKey(key)) {
+        const auto refuse = [&](const std::string& why) {
+            loadData = false;
+            engine::Log::Info(OneLine("stored progress \"" + key + "\" " + why +
+                                      "; it is kept as it is and nothing is saved this run"));
+        };
+        std::string failure;
+        const auto text = AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(key), &failure);
+        if (!text) return refuse(failure);
+        AllGameData loaded;
+        std::string error;
+        if (!SaveDocument::Read(*text, loaded, error)) return refuse("is unreadable: " + error);
+        loaded.AddAllData();
+        int failedSlot = 0;
+        if (!loaded.GetData(&failedSlot)) {
+            return refuse(std::string("cannot be restored: ") +
+                          AllGameData::kSlotNames[failedSlot] + " was changed but has no lists");
+        }
+        MainData = std::move(loaded);
+    }
+    loadData = true;
+}
+
+void DataManager::SaveData() {
+    if (!loadData) return;
+    MainData.Save();
+    const std::string text = SaveDocument::Write(MainData);
+    if (text == _sTextData) return;
+    const auto stored = AESEncryption::Md5Encrypt(text);
+    if (!stored) {
+        engine::Log::Info("progress could not be enciphered; nothing was saved");
+        return;
+    }
+    engine::PlayerPrefs::SetString(dataKey, *stored);
+    // Straight to disk; a failed write has logged its own line and is not traced.
+    if (engine::PlayerPrefs::Save()) engine::Log::Trace("save");
+}
+
+void DataManager::TestData() {
+    if (!MainData.PetName.arrayStr) return;
+    for (const std::string& s : *MainData.PetName.arrayStr) engine::Log::Info(s);
+}
+
+void DataManager::TestSave() {
+    MainData.PetName.StringListAdd("dog");
+    MainData.PetName.StringListAdd("pig");
+    SaveData();
+}
+
+void DataManager::TestGetData() {
+    GetGameData(dataKey);
+}

@@ -1,0 +1,326 @@
+// Tests of the save store: start-up loading, when it writes, refused stored values, the cipher.
+#include "game/save/DataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/Crypto.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "game/save/AESEncryption.h"
+#include "game/save/SaveDocument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+// The document inside a stored value.
+std::string Decrypted(const std::string& stored) {
+    auto text = AESEncryption::Md5Decrypt(stored);
+    EXPECT_TRUE(text.has_value());
+    return text.value_or("");
+}
+
+class SaveStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "pp-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        engine::Log::SetQuiet(true);
+        engine::Log::ClearLines();
+        traceId_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view) {
+            if (kind == "save") ++saves_;
+        });
+        NewRun();
+    }
+
+    void TearDown() override {
+        engine::Log::RemoveObserver(traceId_);
+        engine::Engine::Init(nullptr);
+        engine::Application::ResetForTests();
+        engine::PlayerPrefs::ResetForTests();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // A new run of the app: fresh world, the store file read again from disk.
+    void NewRun() {
+        engine::Engine::Init(nullptr);
+        engine::Application::ResetForTests();
+        engine::PlayerPrefs::ResetForTests();
+        engine::PlayerPrefs::Open(root_);
+        ASSERT_EQ(DataManager::Instance, nullptr);
+    }
+
+    // Adds the store to an object and runs one frame so that it starts.
+    DataManager* StartStore() {
+        auto* go = engine::GameObject::Create("Managers");
+        auto* store = go->AddComponent<DataManager>();
+        engine::Engine::Step(engine::Engine::kHeadlessFrame);
+        EXPECT_EQ(DataManager::Instance, store);
+        return store;
+    }
+
+    // Puts a value under the progress key and onto disk, as an earlier run would have.
+    void StoreValue(const std::string& value) {
+        engine::PlayerPrefs::SetString("pinyin0", value);
+        ASSERT_TRUE(engine::PlayerPrefs::Save());
+        NewRun();
+    }
+
+    std::string Stored() const { return engine::PlayerPrefs::GetString("pinyin0"); }
+    fs::path StoreFile() const { return engine::PlayerPrefs::FilePath(); }
+
+    fs::path root_;
+    int traceId_ = 0;
+    int saves_ = 0;
+};
+
+TEST_F(SaveStoreTest, FirstStartIsBlankAndWritesNothingUntilSomethingChanges) {
+    DataManager* store = StartStore();
+    EXPECT_EQ(store->dataKey, "pinyin0");
+    EXPECT_TRUE(store->loadData);
+    for (int i = 0; i < AllGameData::kSlotCount; ++i) {
+        EXPECT_EQ(store->MainData.Slot(i).version, 0) << AllGameData::kSlotNames[i];
+    }
+    EXPECT_EQ(store->MainData.AllData().size(), 9u);
+
+    store->SaveData();
+    engine::Application::SetFocus(false);
+    engine::Application::Quit();
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
+    EXPECT_FALSE(fs::exists(StoreFile()));
+    EXPECT_EQ(saves_, 0);
+    EXPECT_TRUE(engine::Log::Lines().empty());
+}
+
+TEST_F(SaveStoreTest, AfterTheFirstChangeEverySaveWritesTheWholeDocumentToDisk) {
+    DataManager* store = StartStore();
+    store->MainData.StarNum.ChangeValue(1);
+    store->SaveData();
+    EXPECT_EQ(saves_, 1);
+    ASSERT_TRUE(engine::PlayerPrefs::HasKey("pinyin0"));
+    const std::string doc = Decrypted(Stored());
+    EXPECT_NE(
+        doc.find(
+            R"("StarNum":{"bi":1,"bs":null,"arrayInt":[],"arrayStr":[],"version":1,"version_int":1})"),
+        std::string::npos)
+        << doc;
+    // On disk at once, not only in memory.
+    EXPECT_NE(ReadFile(StoreFile()).find(Stored()), std::string::npos);
+
+    store->SaveData();  // nothing changed in between: written again
+    EXPECT_EQ(saves_, 2);
+    engine::Application::SetFocus(true);  // regaining focus does nothing
+    EXPECT_EQ(saves_, 2);
+    engine::Application::SetFocus(false);
+    EXPECT_EQ(saves_, 3);
+    engine::Application::Quit();
+    EXPECT_EQ(saves_, 4);
+}
+
+TEST_F(SaveStoreTest, AStoredDocumentRestoresChangedSlotsAndReports) {
+    const std::string doc =
+        R"({"StarNum":{"bi":12,"bs":null,"arrayInt":[],"arrayStr":[],"version":3,"version_int":2},)"
+        R"("PetName":{"bi":12,"bs":"cat","arrayInt":[1],"arrayStr":["cat"],"version":0,"version_int":0},)"
+        R"("AlphabetLearn":{"bi":0,"bs":null,"arrayInt":[1,2],"arrayStr":["24","25"],"version":2,"version_int":0},)"
+        R"("ReportList":[{"examTime":"2024/05/01 09:30","grade":90,"exam":[]}]})";
+    StoreValue(AESEncryption::Md5Encrypt(doc).value());
+    DataManager* store = StartStore();
+    EXPECT_TRUE(store->loadData);
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 12);
+    EXPECT_EQ(store->MainData.PetName.DataInt(), 0);  // version 0: nothing restored
+    EXPECT_EQ(store->MainData.PetName.DataString(), "");
+    EXPECT_TRUE(store->MainData.PetName.StringList().empty());
+    int32_t lessons = 0;
+    store->MainData.AlphabetLearn.GetIntListByName("25", lessons);
+    EXPECT_EQ(lessons, 2);
+    ASSERT_EQ(store->MainData.ReportList.size(), 1u);
+    EXPECT_EQ(store->MainData.ReportList[0].grade, 90);
+    // The loaded record is the live one: its slot list is its own.
+    ASSERT_EQ(store->MainData.AllData().size(), 9u);
+    EXPECT_EQ(store->MainData.AllData()[2], &store->MainData.StarNum);
+    EXPECT_TRUE(engine::Log::Lines().empty());
+}
+
+TEST_F(SaveStoreTest, ProgressWithReportsAndChineseTextSurvivesARunByteForByte) {
+    DataManager* store = StartStore();
+    AllGameData& data = store->MainData;
+    data.StarNum.ChangeValue(41);
+    data.StarNum.ChangeValue(-30);
+    data.PetName.ChangeValue(std::string("dog"));
+    data.PetName.AddKeyValue("dog", 2);
+    data.AlphabetLearn.AddKeyValue("24", 1);
+    data.AlphabetLearnType.AddKeyValue("\xE5\xA3\xB0\xE6\xAF\x8D", 90);  // 声母
+    data.LastLearnLetter.SetIntValue(24);
+    data.ExamReport.AddKeyValue("\xE5\xA3\xB0\xE6\xAF\x8D", 90);
+    data.LetterSprite.StringListAdd("4");
+    auto letter = std::make_shared<Letter>();
+    letter->letterType = GameDefine::LetterType::单韵母;
+    letter->id = 24;
+    letter->letter = "\xC3\xBC";  // ü
+    letter->sprite = {"6"};
+    letter->audio = "v";
+    letter->pitch = 3;
+    auto word = std::make_shared<Word>();
+    word->id = 2;
+    word->word = "\xE9\xB1\xBC <\"\\";  // 鱼 and characters that need escaping
+    word->letter = {"24"};
+    ExamData q;
+    q.examType = 0;
+    q.letter = letter;
+    q.answerLetter = letter;
+    q.answerWord = word;
+    q.paramLetter = {letter, nullptr};
+    q.paramWord = {word};
+    q.result = 1;
+    data.ReportList.push_back({"2024/12/31 23:59", 90, {q, ExamData{}}});
+    store->SaveData();
+    const std::string firstStored = Stored();
+    const std::string firstDoc = Decrypted(firstStored);
+
+    NewRun();
+    DataManager* again = StartStore();
+    ASSERT_TRUE(again->loadData);
+    EXPECT_EQ(again->MainData.StarNum.DataInt(), 11);
+    EXPECT_EQ(again->MainData.PetName.DataString(), "dog");
+    ASSERT_EQ(again->MainData.ReportList.size(), 1u);
+    EXPECT_EQ(again->MainData.ReportList[0].exam[0].answerWord->word, word->word);
+    again->SaveData();
+    EXPECT_EQ(Decrypted(Stored()), firstDoc);
+    EXPECT_EQ(Stored(), firstStored);
+}
+
+struct BadStored {
+    const char* name;
+    std::function<std::string()> value;
+    const char* says;  // part of the one log line
+};
+
+std::string StoredWithOtherKey(const std::string& doc) {
+    auto cipher = engine::crypto::DesCbcEncrypt(doc, "otherKey", "otherIV!");
+    return engine::crypto::Base64Encode(cipher.value());
+}
+
+const std::string kGoodDoc =
+    R"({"StarNum":{"bi":5,"bs":null,"arrayInt":[],"arrayStr":[],"version":1,"version_int":1}})";
+
+class SaveStoreBadValueTest : public SaveStoreTest,
+                              public ::testing::WithParamInterface<BadStored> {};
+
+TEST_P(SaveStoreBadValueTest, LeavesTheStoredTextUntouchedForTheWholeRun) {
+    const std::string bad = GetParam().value();
+    StoreValue(bad);
+    const std::string fileBefore = ReadFile(StoreFile());
+
+    DataManager* store = StartStore();
+    EXPECT_FALSE(store->loadData);
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    const std::string& line = engine::Log::Lines()[0];
+    EXPECT_NE(line.find("pinyin0"), std::string::npos) << line;
+    EXPECT_NE(line.find(GetParam().says), std::string::npos) << line;
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);  // blank progress in place
+    EXPECT_EQ(store->MainData.StarNum.version, 0);
+
+    store->MainData.StarNum.ChangeValue(3);
+    store->SaveData();
+    engine::Application::SetFocus(false);
+    engine::Application::Quit();
+    EXPECT_EQ(saves_, 0);
+    EXPECT_EQ(Stored(), bad);
+    EXPECT_EQ(ReadFile(StoreFile()), fileBefore);
+    EXPECT_EQ(engine::Log::Lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SaveStoreBadValueTest,
+    ::testing::Values(
+        BadStored{"NotBase64", [] { return std::string("not base64!"); }, "not Base64"},
+        BadStored{"Empty", [] { return std::string(); }, "does not decrypt"},
+        BadStored{"CutShort",
+                  [] {
+                      std::string s = AESEncryption::Md5Encrypt(kGoodDoc).value();
+                      return s.substr(0, s.size() - 12);  // still Base64, blocks missing
+                  },
+                  "does not decrypt"},
+        BadStored{"OtherKey", [] { return StoredWithOtherKey(kGoodDoc); }, "pinyin0"},
+        BadStored{"NotUtf8", [] { return AESEncryption::Md5Encrypt("{\"a\":\"\xFF\"}").value(); },
+                  "UTF-8"},
+        BadStored{"NotJson", [] { return AESEncryption::Md5Encrypt("hello\nworld").value(); },
+                  "not a JSON document"},
+        BadStored{"WrongType",
+                  [] { return AESEncryption::Md5Encrypt(R"({"StarNum":{"bi":"5"}})").value(); },
+                  "StarNum.bi"},
+        BadStored{"ChangedSlotWithoutLists",
+                  [] {
+                      return AESEncryption::Md5Encrypt(
+                                 R"({"StarNum":{"bi":5,"version":1,"version_int":1}})")
+                          .value();
+                  },
+                  "cannot be restored: StarNum"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveStoreTest, LogLineStaysOneLineWhateverTheDocumentHeld) {
+    StoreValue(
+        AESEncryption::Md5Encrypt(R"({"ReportList":[{"exam":[{"letter":{"letterType":"a\nb"}}]}]})")
+            .value());
+    DataManager* store = StartStore();
+    EXPECT_FALSE(store->loadData);
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    EXPECT_EQ(engine::Log::Lines()[0].find('\n'), std::string::npos);
+}
+
+TEST_F(SaveStoreTest, DiagnosticsAddSaveListAndReload) {
+    DataManager* store = StartStore();
+    store->TestSave();
+    EXPECT_EQ(saves_, 1);
+    store->TestData();
+    EXPECT_EQ(engine::Log::Lines(), (std::vector<std::string>{"dog", "pig"}));
+    store->MainData.StarNum.ChangeValue(9);  // not saved: reloading drops it
+    store->TestGetData();
+    EXPECT_TRUE(store->loadData);
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+    EXPECT_EQ(store->MainData.PetName.StringList(), (std::vector<std::string>{"dog", "pig"}));
+}
+
+TEST(SaveCipherTest, RoundTripsAndPadsToWholeBlocks) {
+    auto stored = AESEncryption::Md5Encrypt("abc");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(AESEncryption::Md5Decrypt(*stored), "abc");
+    for (size_t n : {0u, 1u, 7u, 8u, 9u, 16u, 100u}) {
+        const std::string text(n, 'x');
+        auto raw = engine::crypto::Base64Decode(AESEncryption::Md5Encrypt(text).value());
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(raw->size(), (n / 8 + 1) * 8) << n;  // a whole padding block on a multiple of 8
+        EXPECT_EQ(AESEncryption::Md5Decrypt(engine::crypto::Base64Encode(*raw)), text);
+    }
+    const std::string chinese = "\xE5\xA3\xB0\xE6\xAF\x8D \xF0\x9F\x90\xB6";
+    EXPECT_EQ(AESEncryption::Md5Decrypt(AESEncryption::Md5Encrypt(chinese).value()), chinese);
+}
+
+TEST(SaveCipherTest, DecryptFailuresAreReportedNotReturnedAsText) {
+    std::string why;
+    EXPECT_FALSE(AESEncryption::Md5Decrypt("@@@@", &why).has_value());
+    EXPECT_EQ(why, "not Base64 text");
+    EXPECT_FALSE(AESEncryption::Md5Decrypt("QUJD", &why).has_value());  // 3 bytes: no block
+    EXPECT_NE(why.find("does not decrypt"), std::string::npos);
+    EXPECT_FALSE(AESEncryption::Md5Decrypt(StoredWithOtherKey(std::string(40, 'a'))).has_value());
+}
+
+}  // namespace
