@@ -23,7 +23,7 @@ constexpr const char* kWordFolder = "wordJson";
 
 // The last letter of each type, in learning order.
 constexpr std::pair<int, LetterType> kTypeEnds[] = {
-    {36, LetterType::单韵母},  {23, LetterType::声母},         {49, LetterType::复韵母},
+    {36, LetterType::单韵母},   {23, LetterType::声母},     {49, LetterType::复韵母},
     {55, LetterType::前鼻韵母}, {64, LetterType::后鼻韵母}, {86, LetterType::整体认读音节},
 };
 
@@ -36,7 +36,9 @@ std::vector<ContentFile> ReadFolder(const char* folder) {
     return files;
 }
 
-void LogLine(const std::string& line) { engine::Log::Info("catalogue: " + line); }
+void LogLine(const std::string& line) {
+    engine::Log::Info("catalogue: " + line);
+}
 
 }  // namespace
 
@@ -52,7 +54,9 @@ void AlphabetManeger::Start() {
     LoadCatalogue();
 }
 
-void AlphabetManeger::OnDisable() { _quitGame = true; }
+void AlphabetManeger::OnDisable() {
+    _quitGame = true;
+}
 
 void AlphabetManeger::LoadCatalogue() {
     // Letters: every file that parses; a faulty one is reported and left out.
@@ -205,7 +209,9 @@ std::string AlphabetManeger::GetLetterAudio(const Letter& letter) {
     return std::to_string(letter.id) + "-" + std::to_string(letter.pitch);
 }
 
-std::string AlphabetManeger::GetWordAudio(const Word& word) { return word.audio; }
+std::string AlphabetManeger::GetWordAudio(const Word& word) {
+    return word.audio;
+}
 
 engine::GameObject* AlphabetManeger::GetLetterImg(int index) {
     auto& queue = letterImgDic[index];

@@ -21,7 +21,7 @@ class Alphabet;
 class WordCell;
 
 class AlphabetManeger : public engine::Component {
-public:
+  public:
     using LetterMap = OrderedMap<int, LetterPtr>;
     // Called by a tile when its letter's sound has ended: the letter and the tone played.
     using LetterCallback = std::function<void(const LetterPtr&, int)>;
@@ -116,7 +116,7 @@ public:
 
     bool quitGame() const { return _quitGame; }
 
-private:
+  private:
     void LoadCatalogue();
     LetterMap* MutableLetterDic(GameDefine::LetterType type);
     // Finished types from the save in the order finished, with their exam values; keys that

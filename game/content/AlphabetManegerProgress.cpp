@@ -77,7 +77,9 @@ LetterType AlphabetManeger::NotLearnType() {
     return LetterType::单韵母;
 }
 
-int AlphabetManeger::GetFirstTypeLetter() { return GetAllTypeFirstID(NotLearnType()); }
+int AlphabetManeger::GetFirstTypeLetter() {
+    return GetAllTypeFirstID(NotLearnType());
+}
 
 bool AlphabetManeger::NeedToExam(const Letter& letter) {
     if (letter.id != GetFirstTypeLetter()) return false;

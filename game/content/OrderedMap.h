@@ -11,7 +11,7 @@
 // so keys cannot drift from the index; values change through operator[] or Find.
 template <typename K, typename V>
 class OrderedMap {
-public:
+  public:
     using value_type = std::pair<K, V>;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
@@ -60,7 +60,7 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<value_type> entries_;
     std::unordered_map<K, size_t> index_;
 };

@@ -23,10 +23,10 @@
 
 namespace {
 
-using GameDefine::LetterType;
 using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
+using GameDefine::LetterType;
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -51,28 +51,26 @@ void RegisterPicture(int n) {
 
 json LetterJson(int type, int id, const std::string& text, std::vector<std::string> sprite,
                 int pitch = 0) {
-    return {{"letterType", type}, {"id", id},           {"letter", text},
-            {"sprite", sprite},   {"audio", text},      {"pitch", pitch},
-            {"pitchPos", 0},      {"offsetIndex", 0},   {"offsetPos", 0},
-            {"isAnswer", 0},      {"selectAnswer", 0}};
+    return {{"letterType", type}, {"id", id},       {"letter", text},   {"sprite", sprite},
+            {"audio", text},      {"pitch", pitch}, {"pitchPos", 0},    {"offsetIndex", 0},
+            {"offsetPos", 0},     {"isAnswer", 0},  {"selectAnswer", 0}};
 }
 
 json WordJson(int id, const std::string& text, std::vector<std::string> letters,
               const std::string& audio, int pitch = 1) {
-    return {{"id", id},       {"word", text},    {"letter", letters},  {"audio", audio},
-            {"pitch", pitch}, {"isAnswer", 0},   {"selectAnswer", 0}};
+    return {{"id", id},       {"word", text},  {"letter", letters}, {"audio", audio},
+            {"pitch", pitch}, {"isAnswer", 0}, {"selectAnswer", 0}};
 }
 
 class CatalogueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::SetQuiet(true);
         engine::Log::ClearLines();
         savedRoot_ = engine::Resources::Root();
         root_ = fs::temp_directory_path() /
-                ("catalogue-" + std::string(::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name()));
+                ("catalogue-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "letterJson");
         fs::create_directories(root_ / "wordJson");
@@ -147,7 +145,7 @@ TEST_F(CatalogueTest, LoadsLettersByTypeInIdOrderWithoutTones) {
     std::vector<std::pair<int, LetterType>> ends(cat->letterTypeEndFlag.begin(),
                                                  cat->letterTypeEndFlag.end());
     std::vector<std::pair<int, LetterType>> want = {
-        {36, LetterType::单韵母},  {23, LetterType::声母},         {49, LetterType::复韵母},
+        {36, LetterType::单韵母},   {23, LetterType::声母},     {49, LetterType::复韵母},
         {55, LetterType::前鼻韵母}, {64, LetterType::后鼻韵母}, {86, LetterType::整体认读音节}};
     EXPECT_EQ(ends, want);
 }
@@ -371,7 +369,7 @@ TEST_F(CatalogueTest, RandomWordForAllPicksTheFilingLetterFirst) {
 // ---- picture pool -------------------------------------------------------------------------
 
 class PicturePoolTest : public CatalogueTest {
-protected:
+  protected:
     void SetUp() override {
         CatalogueTest::SetUp();
         engine::SceneManager::Register("screen", [] { GameObject::Create("ScreenRoot"); });

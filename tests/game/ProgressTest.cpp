@@ -17,14 +17,14 @@
 
 namespace {
 
-using GameDefine::LetterType;
 using engine::GameObject;
+using GameDefine::LetterType;
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 class ProgressTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::SetQuiet(true);
         engine::Log::ClearLines();
