@@ -242,18 +242,30 @@ std::vector<DrawItem> Engine::BuildDrawList() {
         for (auto& c : go->components()) {
             if (!c->enabled()) continue;
             if (auto* img = dynamic_cast<Image*>(c.get())) {
-                if (!img->sprite && !img->fillWithoutSprite && !img->material) continue;
-                if (img->color.a <= 0.001f && !img->material) continue;
+                // A "default" material only lends its main texture: the image draws that
+                // texture as its sprite, tinted by the image colour.
+                SpritePtr sprite = img->sprite;
+                MaterialPtr material = img->material;
+                if (material && material->shader() == "default") {
+                    if (!sprite && material->mainTexture()) {
+                        sprite = std::make_shared<Sprite>();
+                        sprite->path = material->mainTexture()->path;
+                        sprite->texture = material->mainTexture();
+                    }
+                    material = nullptr;
+                }
+                if (!sprite && !img->fillWithoutSprite && !material) continue;
+                if (img->color.a <= 0.001f && !material) continue;
                 DrawItem d;
-                d.kind = img->sprite || img->material ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
+                d.kind = sprite || material ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
                 d.toCanvas = go->transform()->LocalToWorld();
                 d.local = go->transform()->rect();
                 d.color = img->color;
-                d.sprite = img->sprite;
-                d.material = img->material;
+                d.sprite = sprite;
+                d.material = material;
                 d.cornerRadius = img->cornerRadius;
-                if (img->preserveAspect && img->sprite) {
-                    Vector2 ns = img->sprite->size();
+                if (img->preserveAspect && sprite) {
+                    Vector2 ns = sprite->size();
                     if (ns.x > 0 && ns.y > 0 && d.local.width > 0 && d.local.height > 0) {
                         float k = std::min(d.local.width / ns.x, d.local.height / ns.y);
                         Vector2 c = d.local.center();
