@@ -1,0 +1,444 @@
+// The SDL backend on the offscreen video driver and the dummy sound driver: what a frame
+// draws (sprites, text, reveal materials, rounded panels, mirroring), screenshots, events
+// turned into input, and sound channels.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Resources.h"
+#include "engine/UI.h"
+
+using namespace engine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 960;  // half the reference canvas: one canvas unit is half a pixel
+constexpr int kHeight = 540;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+// A screenshot read back as RGBA.
+class Picture {
+public:
+    explicit Picture(const fs::path& file) {
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(file.string().c_str()),
+                                                                    SDL_FreeSurface);
+        if (!raw) return;
+        surface_.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    }
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_ ? surface_->w : 0; }
+    int height() const { return surface_ ? surface_->h : 0; }
+    Pixel at(int x, int y) const {
+        const auto* p = static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // At a canvas point (origin at the centre, y up).
+    Pixel atCanvas(float cx, float cy) const {
+        Vector2 px = Screen::CanvasToScreen({cx, cy});
+        return at(static_cast<int>(px.x), static_cast<int>(px.y));
+    }
+    // Pixels of a canvas rectangle that are not black.
+    int Lit(float cx, float cy, float w, float h) const {
+        Vector2 a = Screen::CanvasToScreen({cx - w / 2, cy + h / 2});
+        Vector2 b = Screen::CanvasToScreen({cx + w / 2, cy - h / 2});
+        int n = 0;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y) {
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) {
+                Pixel p = at(x, y);
+                if (p.r + p.g + p.b > 60) ++n;
+            }
+        }
+        return n;
+    }
+
+private:
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
+};
+
+::testing::AssertionResult Near(Pixel p, Pixel want, int tolerance = 8) {
+    if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+        std::abs(p.b - want.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "pixel (" << p.r << "," << p.g << "," << p.b << ") want ("
+                                         << want.r << "," << want.g << "," << want.b << ")";
+}
+
+// RGBA pixels of a w x h picture whose left half is `left` and right half `right`.
+std::vector<unsigned char> Halves(int w, int h, Pixel left, Pixel right) {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Pixel c = x < w / 2 ? left : right;
+            unsigned char* p = &px[static_cast<size_t>(y * w + x) * 4];
+            p[0] = static_cast<unsigned char>(c.r);
+            p[1] = static_cast<unsigned char>(c.g);
+            p[2] = static_cast<unsigned char>(c.b);
+            p[3] = static_cast<unsigned char>(c.a);
+        }
+    }
+    return px;
+}
+
+// An offscreen window with silent sound, on the named renderer ("": SDL's first choice).
+class SdlBackendTest : public ::testing::Test {
+protected:
+    virtual const char* RenderDriver() const { return ""; }
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (*RenderDriver()) {
+            setenv("SDL_RENDER_DRIVER", RenderDriver(), 1);
+        } else {
+            unsetenv("SDL_RENDER_DRIVER");
+        }
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::SetQuiet(true);
+        Engine::Init(MakeSdlBackend());
+        ASSERT_NE(Engine::backend(), nullptr);
+        ASSERT_STREQ(Engine::backend()->name(), "sdl");
+        ASSERT_TRUE(Engine::backend()->Init(kWidth, kHeight, "test"));
+        dir_ = fs::temp_directory_path() / ("pp-sdl-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        canvas_ = GameObject::Create("canvas");
+        canvas_->AddComponent<Canvas>();
+    }
+    void TearDown() override {
+        Engine::Shutdown();
+        unsetenv("SDL_RENDER_DRIVER");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    GameObject* Place(const std::string& name, Vector2 at, Vector2 size) {
+        GameObject* go = GameObject::Create(name, canvas_);
+        go->transform()->SetAnchoredPosition(at);
+        go->transform()->SetSizeDelta(size);
+        return go;
+    }
+    Image* AddSprite(const std::string& name, Vector2 at, Vector2 size, std::vector<unsigned char> px,
+                     int w, int h) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->path = name;
+        sprite->texture = Resources::MakeTexture("test/" + name, w, h, std::move(px));
+        auto* img = Place(name, at, size)->AddComponent<Image>();
+        img->sprite = sprite;
+        return img;
+    }
+    Picture Shot(const std::string& name) {
+        fs::path file = dir_ / (name + ".png");
+        EXPECT_TRUE(Engine::backend()->Screenshot(file));
+        return Picture(file);
+    }
+
+    fs::path dir_;
+    GameObject* canvas_ = nullptr;
+};
+
+// Drawing runs on the preferred renderer and on the software one (which machines without
+// graphics drivers get).
+class SdlDrawTest : public SdlBackendTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* RenderDriver() const override { return GetParam(); }
+};
+
+TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
+    const Pixel orange{255, 128, 0, 255};
+    AddSprite("block", {-500, 0}, {400, 400}, Halves(8, 8, orange, orange), 8, 8);
+    auto* text = Place("label", {400, 0}, {800, 300})->AddComponent<Text>();
+    text->text = "拼音 ba";
+    text->font = FontFace::Kai;
+    text->fontSize = 120;
+    Engine::Step(Engine::kHeadlessFrame);
+
+    fs::path file = dir_ / "frame.png";
+    ASSERT_TRUE(Engine::backend()->Screenshot(file));
+    ASSERT_TRUE(fs::exists(file));
+    Picture pic(file);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_EQ(pic.width(), kWidth);
+    EXPECT_EQ(pic.height(), kHeight);
+    for (auto [x, y] : {std::pair{-500.f, 0.f}, {-680.f, 180.f}, {-320.f, -180.f}}) {
+        EXPECT_TRUE(Near(pic.atCanvas(x, y), orange)) << x << "," << y;
+    }
+    // The text's area holds glyph pixels; the empty strip between the two items stays black.
+    int area = 800 * 300 / 4;  // in pixels at half scale
+    int lit = pic.Lit(400, 0, 800, 300);
+    EXPECT_GT(lit, area / 50);
+    EXPECT_LT(lit, area / 2);
+    EXPECT_EQ(pic.Lit(-150, 0, 100, 300), 0);
+}
+
+TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
+    // Each text in a 600 x 300 box; the box is cut into thirds across and down, and the test
+    // looks at which of them hold glyph pixels.
+    struct Case {
+        const char* name;
+        const char* text;
+        TextAnchor anchor;
+        Vector2 at;
+        bool top, middleRow, bottom, left, right;
+    };
+    const std::vector<Case> cases = {
+        {"upper left", "ba", TextAnchor::UpperLeft, {-620, 300}, true, false, false, true, false},
+        {"upper centre", "ba", TextAnchor::UpperCenter, {0, 300}, true, false, false, false, false},
+        {"middle left", "ba", TextAnchor::MiddleLeft, {620, 300}, false, true, false, true, false},
+        {"middle centre", "ba", TextAnchor::MiddleCenter, {-620, -200}, false, true, false, false, false},
+        {"lower centre", "ba", TextAnchor::LowerCenter, {0, -200}, false, false, true, false, false},
+        {"two lines", "ba\nma", TextAnchor::UpperLeft, {620, -200}, true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        auto* t = Place(c.name, c.at, {600, 300})->AddComponent<Text>();
+        t->text = c.text;
+        t->font = FontFace::Andika;
+        t->fontSize = 60;
+        t->alignment = c.anchor;
+    }
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture pic = Shot("aligned");
+    for (const Case& c : cases) {
+        auto lit = [&](float dx, float dy, float w, float h) { return pic.Lit(c.at.x + dx, c.at.y + dy, w, h) > 0; };
+        EXPECT_EQ(lit(0, 100, 600, 100), c.top) << c.name;
+        EXPECT_EQ(lit(0, 0, 600, 100), c.middleRow) << c.name;
+        EXPECT_EQ(lit(0, -100, 600, 100), c.bottom) << c.name;
+        EXPECT_EQ(lit(-200, 0, 200, 300), c.left) << c.name;
+        EXPECT_EQ(lit(200, 0, 200, 300), c.right) << c.name;
+        EXPECT_TRUE(lit(0, 0, 600, 300)) << c.name;
+    }
+}
+
+TEST_P(SdlDrawTest, RevealMaterialShowsWrittenAndUnwrittenParts) {
+    // Left half of the field at reveal value 50, right half at 200; full coverage except a
+    // bottom strip that has none.
+    const int w = 64, h = 32;
+    auto px = Halves(w, h, {50, 50, 50, 255}, {200, 200, 200, 255});
+    for (int y = h - 8; y < h; ++y) {
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y * w + x) * 4 + 3] = 0;
+    }
+    auto mat = std::make_shared<Material>("reveal");
+    mat->SetMainTexture(Resources::MakeTexture("test/field", w, h, std::move(px)));
+    mat->SetColor("_Color", Color(1, 0, 0));
+    mat->SetColor("_ColorBg", Color(0, 0, 1));
+    mat->SetFloat("_Alpha", 100);
+    auto* img = Place("write", {0, 0}, {640, 320})->AddComponent<Image>();
+    img->material = mat;
+
+    // Field rows map onto the 320 units top down: coverage in the upper 240, none below.
+    const Pixel red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture half = Shot("half");
+    EXPECT_TRUE(Near(half.atCanvas(-160, 40), red));
+    EXPECT_TRUE(Near(half.atCanvas(160, 40), blue));
+    EXPECT_TRUE(Near(half.atCanvas(-160, -140), black));
+
+    // Raising the value past the right half writes it too; the cached picture follows.
+    mat->SetFloat("_Alpha", 200);
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture all = Shot("all");
+    EXPECT_TRUE(Near(all.atCanvas(-160, 40), red));
+    EXPECT_TRUE(Near(all.atCanvas(160, 40), red));
+
+    // Just below a value the pixel is still unwritten; a colour change is seen at once; the
+    // image's alpha fades the whole field.
+    mat->SetFloat("_Alpha", 199.5f);
+    mat->SetColor("_ColorBg", Color(0, 1, 0));
+    img->color = Color(1, 1, 1, 0.5f);
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture faded = Shot("faded");
+    EXPECT_TRUE(Near(faded.atCanvas(-160, 40), {128, 0, 0}));
+    EXPECT_TRUE(Near(faded.atCanvas(160, 40), {0, 128, 0}));
+}
+
+TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, black{0, 0, 0};
+    auto* panel = Place("panel", {-500, 200}, {400, 300})->AddComponent<Image>();
+    panel->color = Color(1, 1, 1);
+    panel->cornerRadius = 80;
+    // Sprites whose left half is red and right half green: plain, mirrored, turned half round.
+    AddSprite("plain", {0, 200}, {200, 200}, Halves(4, 4, red, green), 4, 4);
+    AddSprite("mirrored", {400, 200}, {200, 200}, Halves(4, 4, red, green), 4, 4)
+        ->transform()->SetLocalEulerAngles({0, 180, 0});
+    AddSprite("turned", {0, -250}, {200, 200}, Halves(4, 4, red, green), 4, 4)
+        ->transform()->SetLocalEulerAngles({0, 0, 180});
+    auto* scaled = AddSprite("scaled", {400, -250}, {100, 100}, Halves(4, 4, red, green), 4, 4);
+    scaled->transform()->SetLocalScale({2, 2, 1});
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture pic = Shot("shapes");
+
+    const Pixel white{255, 255, 255};
+    EXPECT_TRUE(Near(pic.atCanvas(-500, 200), white));
+    EXPECT_TRUE(Near(pic.atCanvas(-500, 340), white));   // top edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas(-690, 200), white));   // left edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas(-695, 345), black));   // the rounded-off corner
+    EXPECT_TRUE(Near(pic.atCanvas(-305, 55), black));
+
+    struct Case {
+        const char* name;
+        Vector2 centre;
+        float half;
+        Pixel left, right;
+    };
+    for (const Case& c : {Case{"plain", {0, 200}, 100, red, green},
+                          Case{"mirrored", {400, 200}, 100, green, red},
+                          Case{"turned", {0, -250}, 100, green, red},
+                          Case{"scaled", {400, -250}, 100, red, green}}) {
+        for (float f : {0.3f, 0.8f}) {
+            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x - c.half * f, c.centre.y), c.left)) << c.name << f;
+            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * f, c.centre.y), c.right)) << c.name << f;
+        }
+        EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * 1.2f, c.centre.y), black)) << c.name;
+    }
+}
+
+TEST_F(SdlBackendTest, ScreenshotToAnUnwritablePlaceFails) {
+    Engine::Step(Engine::kHeadlessFrame);
+    EXPECT_FALSE(Engine::backend()->Screenshot(dir_ / "no-such-folder" / "shot.png"));
+}
+
+TEST_F(SdlBackendTest, WindowEventsBecomeInput) {
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = SDL_TOUCH_MOUSEID;  // SDL's mouse copy of a touch: not a pointer of its own
+    e.button.x = 300;
+    e.button.y = 300;
+    push(e);
+    e.button.which = 0;
+    e.button.x = 100;
+    e.button.y = 50;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 110;
+    e.motion.y = 60;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 120;
+    e.button.y = 70;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.5f;
+    push(e);
+    e.tfinger.fingerId = 8;  // a second finger while the first is down is ignored
+    push(e);
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.5f;
+    push(e);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_a}) {
+        e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        push(e);
+    }
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+
+    Engine::backend()->PollEvents();
+    auto got = Input::TakeQueued();
+    using T = InputEvent::Type;
+    struct Want {
+        T type;
+        Vector2 at;
+    };
+    std::vector<Want> want = {{T::PointerDown, {100, 50}}, {T::PointerMove, {110, 60}},
+                              {T::PointerUp, {120, 70}},   {T::PointerDown, {240, 270}},
+                              {T::PointerUp, {480, 270}},  {T::KeyDown, {}},
+                              {T::KeyDown, {}},            {T::Quit, {}}};
+    // Window focus events may come in between; they are not part of this check.
+    std::erase_if(got, [](const InputEvent& ev) {
+        return ev.type == T::FocusGained || ev.type == T::FocusLost;
+    });
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].type, want[i].type) << i;
+        EXPECT_EQ(got[i].screen, want[i].at) << i;
+    }
+}
+
+// A short silent 16-bit mono WAV.
+fs::path WriteWav(const fs::path& file, float seconds) {
+    const uint32_t rate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(rate * seconds);
+    const uint32_t data = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + data);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(data);
+    std::vector<char> zeros(data, 0);
+    out.write(zeros.data(), data);
+    return file;
+}
+
+TEST_F(SdlBackendTest, SoundChannels) {
+    Backend* b = Engine::backend();
+    AudioClip registered{"only/registered", {}, 1.0f};
+    EXPECT_EQ(b->PlayClip(registered, false, 1.0f), -1);
+    AudioClip missing{"missing", dir_ / "missing.wav", 1.0f};
+    EXPECT_EQ(b->PlayClip(missing, false, 1.0f), -1);
+
+    AudioClip clip{"long", WriteWav(dir_ / "long.wav", 5.0f), 5.0f};
+    // More sounds at once than the mixer starts with: each gets a channel of its own.
+    std::vector<int> handles;
+    for (int i = 0; i < 40; ++i) handles.push_back(b->PlayClip(clip, true, 0.5f));
+    for (int h : handles) EXPECT_GE(h, 0);
+    EXPECT_EQ(Mix_Playing(-1), 40);
+    for (int h : handles) b->StopChannel(h);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    // A stopped sound's handle no longer reaches the channel once another sound has it.
+    int first = b->PlayClip(clip, true, 1.0f);
+    b->StopChannel(first);
+    int second = b->PlayClip(clip, true, 1.0f);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(first, second);
+    b->SetChannelVolume(first, 0.0f);
+    b->StopChannel(first);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    b->SetChannelVolume(second, 0.25f);
+    b->StopChannel(second);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, ::testing::Values("", "software"),
+                         [](const auto& info) { return *info.param ? std::string(info.param) : std::string("preferred"); });
+
+}  // namespace
