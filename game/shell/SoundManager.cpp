@@ -1,0 +1,133 @@
+// The sound service: players, the clip cache and the per-frame done-callback check.
+#include "game/shell/SoundManager.h"
+
+#include "engine/Random.h"
+
+engine::Ref<SoundManager> SoundManager::Instance;
+
+// ---- ClipStore ----------------------------------------------------------------------------
+
+std::optional<engine::AudioClipPtr> ClipStore::Find(const std::string& name) const {
+    for (const auto& slot : slots_) {
+        if (slot && slot->first == name) return slot->second;
+    }
+    return std::nullopt;
+}
+
+void ClipStore::Insert(const std::string& name, engine::AudioClipPtr clip) {
+    for (auto& slot : slots_) {
+        if (slot && slot->first == name) {
+            slot->second = std::move(clip);
+            return;
+        }
+    }
+    if (!free_.empty()) {
+        size_t i = free_.back();
+        free_.pop_back();
+        slots_[i].emplace(name, std::move(clip));
+    } else {
+        slots_.emplace_back(std::in_place, name, std::move(clip));
+    }
+    ++count_;
+}
+
+bool ClipStore::RemoveFirst() {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i]) continue;
+        slots_[i].reset();
+        free_.push_back(i);
+        --count_;
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ClipStore::Names() const {
+    std::vector<std::string> out;
+    for (const auto& slot : slots_) {
+        if (slot) out.push_back(slot->first);
+    }
+    return out;
+}
+
+// ---- SoundManager -------------------------------------------------------------------------
+
+void SoundManager::Start() {
+    Instance = this;
+}
+
+void SoundManager::Update() {
+    // Only players that were due when the check began: a sound started by a callback is
+    // looked at on the next frame's check, like any other.
+    std::vector<engine::AudioSource*> due;
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (!player->isPlaying() && _audioCallDic.count(player)) due.push_back(player);
+    }
+    for (engine::AudioSource* player : due) {
+        auto it = _audioCallDic.find(player);
+        if (it == _audioCallDic.end() || player->isPlaying()) continue;
+        std::function<void()> callback = std::move(it->second);
+        _audioCallDic.erase(it);
+        if (callback) callback();
+    }
+}
+
+engine::AudioSource* SoundManager::FreePlayer() {
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (player == _bgAudio || player->isPlaying() || _audioCallDic.count(player)) continue;
+        return player;
+    }
+    auto* player = gameObject()->AddComponent<engine::AudioSource>();
+    _audioSourceList.push_back(player);
+    return player;
+}
+
+void SoundManager::PlayBg(int n) {
+    PlayBg("game/bg" + std::to_string(n));
+}
+
+void SoundManager::PlayBg(const std::string& name) {
+    if (!_bgAudio) _bgAudio = FreePlayer();
+    _bgAudio->clip = GetClip(name);
+    _bgAudio->loop = true;
+    _bgAudio->SetVolume(kBgVolume);
+    _bgAudio->Play();
+}
+
+engine::AudioSource* SoundManager::PlayAudio(const std::string& name, bool loop,
+                                             std::function<void()> callback) {
+    engine::AudioSource* player = FreePlayer();
+    if (callback) _audioCallDic[player] = std::move(callback);
+    player->clip = GetClip(name);
+    player->loop = loop;
+    player->Play();
+    return player;
+}
+
+void SoundManager::PlayClick() {
+    PlayClick(engine::Random::Range(0, kClickCount));
+}
+
+void SoundManager::PlayClick(int n) {
+    PlayAudio("game/click" + std::to_string(n), false, nullptr);
+}
+
+void SoundManager::StopAudio(engine::AudioSource* player) {
+    if (player) player->Stop();
+}
+
+void SoundManager::StopBg() {
+    if (_bgAudio) _bgAudio->Stop();
+}
+
+void SoundManager::StopAllAudio() {
+    for (engine::AudioSource* player : _audioSourceList) player->Stop();
+}
+
+engine::AudioClipPtr SoundManager::GetClip(const std::string& name) {
+    if (auto cached = _clipStoreDic.Find(name)) return *cached;
+    if (_clipStoreDic.size() >= kClipCacheSize) _clipStoreDic.RemoveFirst();
+    engine::AudioClipPtr clip = engine::Resources::LoadClip("audio/" + name);
+    _clipStoreDic.Insert(name, clip);
+    return clip;
+}

@@ -1,0 +1,85 @@
+// The sound service: background music, one-shot and looping sounds on a growing pool of
+// players, a ten-clip cache, and done-callbacks checked every frame.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+
+// A small map from sound name to clip kept in slots. A removal frees its slot and the next
+// insertion reuses the slot freed last; only when no slot is free does an insertion go to a
+// new slot at the end. "First" means first in slot order.
+class ClipStore {
+  public:
+    // The cached clip of a name (which may be an empty result); nullopt when not cached.
+    std::optional<engine::AudioClipPtr> Find(const std::string& name) const;
+    void Insert(const std::string& name, engine::AudioClipPtr clip);
+    // Removes the entry that comes first in slot order; false when there is none.
+    bool RemoveFirst();
+    size_t size() const { return count_; }
+    bool Contains(const std::string& name) const { return Find(name).has_value(); }
+    // The cached names in slot order.
+    std::vector<std::string> Names() const;
+
+  private:
+    std::vector<std::optional<std::pair<std::string, engine::AudioClipPtr>>> slots_;
+    std::vector<size_t> free_;  // freed slots, the one freed last at the back
+    size_t count_ = 0;
+};
+
+class SoundManager : public engine::Component {
+  public:
+    static constexpr size_t kClipCacheSize = 10;
+    static constexpr float kBgVolume = 0.3f;
+    static constexpr int kClickCount = 5;
+
+    // The single service, set when it starts; reads as null once that service goes away.
+    static engine::Ref<SoundManager> Instance;
+
+    // The music player; null until music is first played.
+    engine::AudioSource* _bgAudio = nullptr;
+    // Every player, in creation order; players are components of this object and are
+    // never removed.
+    std::vector<engine::AudioSource*> _audioSourceList;
+    // Loaded clips by sound name, at most kClipCacheSize.
+    ClipStore _clipStoreDic;
+    // The pending done-callback of each player.
+    std::map<engine::AudioSource*, std::function<void()>> _audioCallDic;
+
+    void Start() override;
+    // Runs the done-callbacks of players that have stopped.
+    void Update() override;
+
+    // Music "game/bg<n>".
+    void PlayBg(int n);
+    // Plays the clip as the music: looping, at kBgVolume, always on the music player.
+    void PlayBg(const std::string& name);
+    // Plays the clip on a free player and returns the player. A callback runs once, on the
+    // first frame check after the player has stopped (at once on the next check when the
+    // clip is missing).
+    engine::AudioSource* PlayAudio(const std::string& name, bool loop = false,
+                                   std::function<void()> callback = nullptr);
+    // Click "game/click<n>" with n drawn from 0 to 4.
+    void PlayClick();
+    void PlayClick(int n);
+
+    void StopAudio(engine::AudioSource* player);
+    void StopBg();
+    void StopAllAudio();
+
+    // The clip of a sound name, through the cache.
+    engine::AudioClipPtr GetClip(const std::string& name);
+
+  private:
+    // The first player that is free, or a new one. The music player is kept for the music,
+    // and a stopped player whose callback has not run yet is not free either.
+    engine::AudioSource* FreePlayer();
+};
