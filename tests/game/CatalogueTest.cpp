@@ -20,6 +20,9 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/widgets/Alphabet.h"
+#include "game/widgets/WidgetTemplates.h"
+#include "game/widgets/WordCell.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ class CatalogueTest : public ::testing::Test {
     }
     void TearDown() override {
         engine::Engine::Shutdown();
+        engine::Resources::ClearCaches(true);  // the counting picture templates go too
         engine::Resources::SetRoot(savedRoot_);
         fs::remove_all(root_);
     }
@@ -479,6 +483,86 @@ TEST_F(PicturePoolTest, DestroyedPicturesAreNeverHandedOut) {
 
 TEST_F(PicturePoolTest, MissingPictureTemplateGivesNull) {
     EXPECT_EQ(cat_->GetLetterImg(99), nullptr);
+}
+
+// ---- tile and word-cell factory -------------------------------------------------------------
+
+class CatalogueFactoryTest : public CatalogueTest {
+  protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        RegisterWidgetTemplates();
+        cat_ = StartSmallSet();
+        parent_ = GameObject::Create("parent");
+    }
+    AlphabetManeger* cat_ = nullptr;
+    GameObject* parent_ = nullptr;
+};
+
+TEST_F(CatalogueFactoryTest, TileUnderItsParentAtTheGivenSize) {
+    LetterPtr letter = cat_->GetLetter(32);
+    int calls = 0;
+    Alphabet* tile =
+        cat_->GetAlphabet(parent_, letter, true, 0.5f, [&](const LetterPtr&, int) { ++calls; });
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->gameObject()->parent(), parent_);
+    EXPECT_EQ(tile->transform()->localPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(tile->transform()->localScale(), Vector3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(tile->GetLetter().get(), letter.get());
+    EXPECT_TRUE(tile->canClick());
+    EXPECT_EQ(tile->pictureCount(), 1);
+
+    // An empty callback is allowed.
+    Alphabet* quiet = cat_->GetAlphabet(parent_, cat_->GetLetter(7), false, 2.0f, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_FALSE(quiet->canClick());
+    EXPECT_EQ(quiet->transform()->localScale(), Vector3(2, 2, 2));
+}
+
+TEST_F(CatalogueFactoryTest, BareTileUnderTheCatalogue) {
+    Alphabet* tile = cat_->GetAlphabet();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->gameObject()->parent(), cat_->gameObject());
+    EXPECT_EQ(tile->GetLetter(), nullptr);
+}
+
+TEST_F(CatalogueFactoryTest, WordCellsAtTheirScales) {
+    WordPtr word = cat_->GetRandomWord(7);
+    struct Case {
+        const char* factory;
+        std::function<WordCell*()> make;
+        float scale;
+        bool clickable;
+    };
+    std::vector<Case> cases = {
+        {"GetRandomWord(word)", [&] { return cat_->GetRandomWord(word, parent_, true); }, 4, true},
+        {"GetWord", [&] { return cat_->GetWord(word, parent_, false); }, 3, false},
+        {"GetWordPinyin", [&] { return cat_->GetWordPinyin(word, parent_, true); }, 1, true},
+    };
+    for (auto& c : cases) {
+        WordCell* cell = c.make();
+        ASSERT_NE(cell, nullptr) << c.factory;
+        EXPECT_EQ(cell->gameObject()->parent(), parent_) << c.factory;
+        EXPECT_EQ(cell->transform()->localPosition(), Vector3(0, 0, 0)) << c.factory;
+        EXPECT_EQ(cell->transform()->localScale(), Vector3(c.scale, c.scale, c.scale)) << c.factory;
+        EXPECT_EQ(cell->GetWord().get(), word.get()) << c.factory;
+        EXPECT_EQ(cell->canClick(), c.clickable) << c.factory;
+    }
+}
+
+TEST_F(CatalogueFactoryTest, RandomWordCellOfALetter) {
+    std::set<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        WordCell* cell = cat_->GetRandomWord(7, parent_, false);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->GetWord());
+        EXPECT_EQ(cell->transform()->localScale(), Vector3(4, 4, 4));
+        seen.insert(cell->GetWord()->id);
+        // A copy: the cell's word is not the catalogue's record.
+        for (auto& record : *cat_->allWord.Find(7)) EXPECT_NE(cell->GetWord().get(), record.get());
+        GameObject::DestroyImmediate(cell->gameObject());
+    }
+    EXPECT_EQ(seen, (std::set<int>{101, 103}));
 }
 
 }  // namespace
