@@ -52,24 +52,36 @@ void FollowBody::Click() {
     call(gameObject());
 }
 
-bool FollowBody::FacesLeft(float turnDegrees, bool artFacesLeft) {
+bool FollowBody::HeadsLeft(float turnDegrees, bool otherwise) {
     float side = std::sin(turnDegrees * engine::kDeg2Rad);
-    if (std::fabs(side) < kSideEpsilon) return artFacesLeft;
+    if (std::fabs(side) < kSideEpsilon) return otherwise;
     return side < 0;
 }
 
+namespace {
+bool Mirrors(float turnDegrees) {
+    return std::cos(turnDegrees * engine::kDeg2Rad) < -1e-4f;
+}
+}  // namespace
+
+bool FollowBody::HeadsLeftInModel(float turnDegrees, ArtFacing artFacing) {
+    bool left = HeadsLeft(turnDegrees, artFacing == ArtFacing::Left);
+    return left != Mirrors(turnDegrees);
+}
+
 // The engine mirrors an object whose turn has a negative cosine; a turned 3D model shows its
-// side by the sine instead. The mesh (child 1 of the model) takes the difference so that the
-// picture faces the way the model is turned.
+// side by the sine instead. The mesh (child 1 of the model) takes the difference so that a
+// side view faces the way the model is turned, and a front view stays as drawn.
 void FollowBody::ShowHeading() {
     engine::GameObject* go = gameObject();
     if (!go || go->childCount() < 1) return;
     engine::GameObject* model = go->child(0);
     if (model->childCount() < 2) return;
     float turn = model->transform()->localEulerAngles().y;
-    bool modelMirrored = std::cos(turn * engine::kDeg2Rad) < -1e-4f;
-    bool wantLeft = FacesLeft(turn, artFacesLeft);
-    bool meshMirrored = (wantLeft != artFacesLeft) != modelMirrored;
+    bool meshMirrored = Mirrors(turn);
+    if (artFacing != ArtFacing::Viewer) {
+        meshMirrored = HeadsLeftInModel(turn, artFacing) != (artFacing == ArtFacing::Left);
+    }
     engine::Transform* mesh = model->child(1)->transform();
     engine::Vector3 e = mesh->localEulerAngles();
     mesh->SetLocalEulerAngles({e.x, meshMirrored ? 180.0f : 0.0f, e.z});

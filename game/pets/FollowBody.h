@@ -18,9 +18,10 @@ class FollowBody : public engine::Component {
     GameDefine::PetType pet = GameDefine::PetType::puppy;
     // The showing screen's touch callback; receives the pet's own object.
     ClickCallback clickCall;
-    // Which way the look faces as drawn (false: to the right). The mesh is mirrored as
-    // needed so that the model faces its heading.
-    bool artFacesLeft = false;
+    // Which way the look faces as drawn. A side view is mirrored as needed so that the
+    // picture faces the model's heading; a look facing the viewer is never mirrored.
+    enum class ArtFacing { Right, Left, Viewer };
+    ArtFacing artFacing = ArtFacing::Right;
 
     // Turns the model (child 0) to angle degrees about the up axis.
     void SetRotat(float angle);
@@ -28,9 +29,13 @@ class FollowBody : public engine::Component {
     // Calls the stored callback with the pet's object; nothing without one.
     void Click();
 
-    // The model's heading shown in 2D: right while the sine of its turn is positive, left
-    // while it is negative, the look as drawn when it faces the viewer or away.
-    static bool FacesLeft(float turnDegrees, bool artFacesLeft);
+    // Whether a model turned by turnDegrees about the up axis heads left on screen: right
+    // while the sine of the turn is positive, left while it is negative; facing the viewer
+    // or away (sine near 0) gives otherwise.
+    static bool HeadsLeft(float turnDegrees, bool otherwise);
+    // Whether the model part that shows the heading faces left in the model's own space,
+    // for a model turned by turnDegrees with a look drawn facing artFacing.
+    static bool HeadsLeftInModel(float turnDegrees, ArtFacing artFacing);
 
     void Awake() override;
     void OnDestroy() override;

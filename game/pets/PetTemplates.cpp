@@ -25,7 +25,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kFeetY = -150.0f;  // where the pet stands, in model space
 constexpr Vector2 kMeshSize{320, 320};
-constexpr Vector2 kShadowSize{230, 56};
+constexpr Vector2 kShadowSize{250, 90};
+constexpr float kShadowY = kFeetY + 26;  // the looks stand a little above their frame's foot
 constexpr Vector2 kTouchSize{260, 300};
 
 // What a motion does to the parts at one moment. x and tilt are toward the way the pet
@@ -292,32 +293,34 @@ const std::array<Motion, PetManeger::kAnimaCount> kMotions = {
     },
 };
 
+using Facing = FollowBody::ArtFacing;
+
 struct KindLook {
-    float tempo;        // small animals move quicker, big ones slower
-    bool artFacesLeft;  // which way the picture faces as drawn
+    float tempo;    // small animals move quicker, big ones slower
+    Facing facing;  // which way the picture faces as drawn
 };
 
 // Indexed by PetType value.
 constexpr std::array<KindLook, GameDefine::kPetTypeCount> kKinds = {{
-    {1.15f, true},  // puppy
-    {1.25f, true},  // chicken
-    {1.2f, true},   // duck
-    {1.1f, true},   // cat
-    {1.0f, true},   // dog
-    {0.95f, true},  // pony
-    {0.95f, true},  // pig
-    {1.0f, true},   // goat
-    {0.95f, true},  // sheep
-    {0.85f, true},  // cow
+    {1.15f, Facing::Viewer},  // puppy
+    {1.25f, Facing::Left},    // chicken
+    {1.2f, Facing::Left},     // duck
+    {1.1f, Facing::Viewer},   // cat
+    {1.0f, Facing::Left},     // dog
+    {0.95f, Facing::Left},    // pony
+    {0.95f, Facing::Viewer},  // pig
+    {1.0f, Facing::Left},     // goat
+    {0.95f, Facing::Left},    // sheep
+    {0.85f, Facing::Viewer},  // cow
 }};
 
 // Lays a pose onto the model's parts.
-void Apply(GameObject& model, const Pose& p, bool artFacesLeft) {
+void Apply(GameObject& model, const Pose& p, Facing facing) {
     if (model.childCount() < 4) return;
     engine::Transform* mesh = model.child(1)->transform();
     Vector3 e = mesh->localEulerAngles();
-    bool meshMirrored = std::cos(e.y * engine::kDeg2Rad) < 0;
-    float fwd = (artFacesLeft != meshMirrored) ? -1.0f : 1.0f;
+    float turn = model.transform()->localEulerAngles().y;
+    float fwd = FollowBody::HeadsLeftInModel(turn, facing) ? -1.0f : 1.0f;
     mesh->SetLocalPosition({fwd * p.x + p.ax, kFeetY + p.y, 0});
     mesh->SetLocalEulerAngles({e.x, e.y, -fwd * p.tilt + p.spin});
     mesh->SetLocalScale({p.sx, p.sy, 1});
@@ -362,7 +365,7 @@ GameObject* BuildPet(PetType kind, GameObject* parent) {
 
     GameObject* shadow = GameObject::Create("shadow", model);
     shadow->transform()->SetSizeDelta(kShadowSize);
-    shadow->transform()->SetLocalPosition({0, kFeetY, 0});
+    shadow->transform()->SetLocalPosition({0, kShadowY, 0});
     auto* shadowImg = shadow->AddComponent<engine::Image>();
     shadowImg->sprite = ShadowSprite();
     shadowImg->color = {1, 1, 1, 0.8f};
@@ -398,7 +401,7 @@ GameObject* BuildPet(PetType kind, GameObject* parent) {
     follow->targetObj = root;
     follow->followObj = model;
     follow->pet = kind;
-    follow->artFacesLeft = look.artFacesLeft;
+    follow->artFacing = look.facing;
 
     engine::Ref<FollowBody> followRef(follow);
     touch->AddComponent<engine::Button>()->AddListener([followRef] {
@@ -410,7 +413,7 @@ GameObject* BuildPet(PetType kind, GameObject* parent) {
         Motion motion = kMotions[i];
         animator->AddState(std::string(PetManeger::kAnimaNames[i]),
                            [motion, look](GameObject& m, float t) {
-                               Apply(m, motion(t * look.tempo), look.artFacesLeft);
+                               Apply(m, motion(t * look.tempo), look.facing);
                            });
     }
     animator->Play(std::string(PetManeger::kAnimaNames[0]));

@@ -43,11 +43,15 @@ class PetModelTest : public ::testing::Test {
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Step(kFrame);
     }
-    // Whether the pet's picture shows facing left on screen.
-    static bool ShowsLeft(GameObject* pet) {
+    // Whether the pet's picture is drawn mirrored on screen.
+    static bool Mirrored(GameObject* pet) {
         Affine m = pet->child(0)->child(1)->transform()->LocalToWorld();
-        bool mirrored = m.a * m.d - m.b * m.c < 0;
-        return pet->GetComponent<FollowBody>()->artFacesLeft != mirrored;
+        return m.a * m.d - m.b * m.c < 0;
+    }
+    // Whether a side view of a pet shows it facing left on screen.
+    static bool ShowsLeft(GameObject* pet) {
+        bool drawnLeft = pet->GetComponent<FollowBody>()->artFacing == FollowBody::ArtFacing::Left;
+        return drawnLeft != Mirrored(pet);
     }
 };
 
@@ -181,12 +185,16 @@ TEST_F(PetModelTest, APetFacesTheWayItWalks) {
         float direction;
         bool left;
     };
-    for (PetType kind : {PetType::puppy, PetType::goat}) {
+    const std::vector<Case> cases = {{0, false},  {30, false},  {80, false},
+                                     {100, true}, {180, true},  {200, true},
+                                     {260, true}, {280, false}, {350, false}};
+    for (PetType kind : {PetType::duck, PetType::goat, PetType::pony}) {
+        SCOPED_TRACE(std::string(GameDefine::ToName(kind)));
         GameObject* pet = Make(kind);
         auto* follow = pet->GetComponent<FollowBody>();
-        for (Case c :
-             {Case{0, false}, Case{30, false}, Case{80, false}, Case{100, true}, Case{180, true},
-              Case{200, true}, Case{260, true}, Case{280, false}, Case{350, false}}) {
+        ASSERT_NE(follow->artFacing, FollowBody::ArtFacing::Viewer);
+        EXPECT_FALSE(Mirrored(pet));  // standing, the look is shown as drawn
+        for (Case c : cases) {
             SCOPED_TRACE("direction " + std::to_string(c.direction));
             follow->SetRotat(90 - c.direction);
             EXPECT_EQ(pet->child(0)->transform()->localEulerAngles(),
@@ -203,6 +211,34 @@ TEST_F(PetModelTest, APetFacesTheWayItWalks) {
         pet->child(0)->transform()->SetLocalEulerAngles({0, 250, 0});
         Frames(1);
         EXPECT_TRUE(ShowsLeft(pet));
+    }
+    // A look drawn facing the viewer is never mirrored, whichever way the pet walks.
+    GameObject* puppy = Make(PetType::puppy);
+    ASSERT_EQ(puppy->GetComponent<FollowBody>()->artFacing, FollowBody::ArtFacing::Viewer);
+    for (Case c : cases) {
+        puppy->GetComponent<FollowBody>()->SetRotat(90 - c.direction);
+        Frames(1);
+        EXPECT_FALSE(Mirrored(puppy)) << "direction " << c.direction;
+    }
+}
+
+TEST_F(PetModelTest, LungesGoTheWayThePetFaces) {
+    for (PetType kind : {PetType::dog, PetType::cow}) {
+        SCOPED_TRACE(std::string(GameDefine::ToName(kind)));
+        GameObject* pet = Make(kind);
+        auto* follow = pet->GetComponent<FollowBody>();
+        for (float direction : {0.0f, 180.0f}) {
+            follow->SetRotat(90 - direction);
+            pet->child(0)->GetComponent<Animator>()->Play("attack");
+            Frames(24);  // mid-lunge
+            float x =
+                pet->child(0)->child(1)->transform()->position().x - pet->transform()->position().x;
+            if (direction == 0) {
+                EXPECT_GT(x, 20.0f);
+            } else {
+                EXPECT_LT(x, -20.0f);
+            }
+        }
     }
 }
 
