@@ -143,14 +143,15 @@ private:
     void UpdateScreenSize();
     Vector2 WindowToPixels(float x, float y) const;
     void PushPointer(InputEvent::Type type, Vector2 px, int pointerId);
+    // Ends a press whose release will never come (the window lost focus meanwhile).
+    void ReleasePointer();
+    void PushFocus(bool gained);
     void DrawItems(const std::vector<DrawItem>& items);
     void DrawSprite(const DrawItem& item);
     void DrawRect(const DrawItem& item);
     void DrawText(const DrawItem& item);
-    // Draws the local rectangle r of the item with texture coordinates (u0,v0)-(u1,v1) from
-    // its upper left to its lower right corner.
-    void DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color,
-                  float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    // Draws the local rectangle r of the item, showing the whole of tex (or plain colour).
+    void DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color);
     SDL_Texture* TextureFor(const TexturePtr& t);
     SDL_Texture* RevealTexture(const TexturePtr& field, const MaterialPtr& material, int& w, int& h);
     const Field* FieldPixels(const TexturePtr& t);
@@ -172,6 +173,7 @@ private:
     enum class PointerSource { None, Mouse, Finger };
     PointerSource pointer_ = PointerSource::None;
     SDL_FingerID finger_ = 0;
+    Vector2 lastPointer_;
 
     std::unordered_map<std::string, FileTexture> fileTextures_;
     std::map<const Texture*, ProceduralTexture> procTextures_;
@@ -220,13 +222,14 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
     if (!ttfUp_) Log::Info(std::string("text support missing: ") + TTF_GetError());
 
     // Sound is optional: without a device the app runs silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
-        audioUp_ = true;
-        channels_.assign(static_cast<size_t>(Mix_AllocateChannels(16)), ChannelState{});
-    } else {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Info(std::string("no sound device; running silent: ") + SDL_GetError());
+    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        audioUp_ = true;
+        channels_.assign(static_cast<size_t>(Mix_AllocateChannels(16)), ChannelState{});
     }
     return true;
 }
@@ -236,6 +239,7 @@ void SdlBackend::Shutdown() {
         Mix_HaltChannel(-1);
         chunks_.clear();
         Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
     }
     chunks_.clear();
@@ -250,10 +254,8 @@ void SdlBackend::Shutdown() {
     ttfUp_ = false;
     if (imgUp_) IMG_Quit();
     imgUp_ = false;
-    if (sdlUp_) {
-        Mix_Quit();
-        SDL_Quit();
-    }
+    // Only what Init started: other code in the process may use SDL too.
+    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlUp_ = false;
     pointer_ = PointerSource::None;
 }
@@ -286,10 +288,24 @@ Vector2 SdlBackend::WindowToPixels(float x, float y) const {
 }
 
 void SdlBackend::PushPointer(InputEvent::Type type, Vector2 px, int pointerId) {
+    lastPointer_ = px;
     InputEvent e;
     e.type = type;
     e.screen = px;
     e.pointerId = pointerId;
+    Input::Push(e);
+}
+
+void SdlBackend::ReleasePointer() {
+    if (pointer_ == PointerSource::None) return;
+    pointer_ = PointerSource::None;
+    PushPointer(InputEvent::Type::PointerUp, lastPointer_, 0);
+}
+
+void SdlBackend::PushFocus(bool gained) {
+    if (!gained) ReleasePointer();
+    InputEvent e;
+    e.type = gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost;
     Input::Push(e);
 }
 
@@ -356,21 +372,13 @@ void SdlBackend::PollEvents() {
                     UpdateScreenSize();
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                            ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    InputEvent e;
-                    e.type = ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST
-                                 ? InputEvent::Type::FocusLost
-                                 : InputEvent::Type::FocusGained;
-                    Input::Push(e);
+                    PushFocus(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERFOREGROUND: {
-                InputEvent e;
-                e.type = ev.type == SDL_APP_WILLENTERBACKGROUND ? InputEvent::Type::FocusLost
-                                                                : InputEvent::Type::FocusGained;
-                Input::Push(e);
+            case SDL_APP_DIDENTERFOREGROUND:
+                PushFocus(ev.type == SDL_APP_DIDENTERFOREGROUND);
                 break;
-            }
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 DropTextures();  // their pixels are gone; they are made again on use
@@ -420,18 +428,17 @@ void SdlBackend::DrawItems(const std::vector<DrawItem>& items) {
     SDL_RenderSetClipRect(r, nullptr);
 }
 
-void SdlBackend::DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color,
-                          float u0, float v0, float u1, float v1) {
+void SdlBackend::DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color) {
     auto at = [&](float x, float y) {
         Vector2 p = Screen::CanvasToScreen(item.toCanvas.Apply({x, y}));
         return SDL_FPoint{p.x, p.y};
     };
-    // Local y grows upwards, texture rows downwards: the top edge takes v0.
+    // Local y grows upwards, texture rows downwards: the top edge takes the first row.
     std::array<SDL_Vertex, 4> v{{
-        {at(r.x, r.y + r.height), color, {u0, v0}},
-        {at(r.x + r.width, r.y + r.height), color, {u1, v0}},
-        {at(r.x + r.width, r.y), color, {u1, v1}},
-        {at(r.x, r.y), color, {u0, v1}},
+        {at(r.x, r.y + r.height), color, {0, 0}},
+        {at(r.x + r.width, r.y + r.height), color, {1, 0}},
+        {at(r.x + r.width, r.y), color, {1, 1}},
+        {at(r.x, r.y), color, {0, 1}},
     }};
     // The same two triangles listed clockwise on screen whether or not the item is mirrored:
     // the software renderer turns such quads into plain copies and gets mirrored ones wrong.

@@ -383,6 +383,44 @@ TEST_F(SdlBackendTest, WindowEventsBecomeInput) {
     }
 }
 
+TEST_F(SdlBackendTest, LosingFocusEndsAPressWhoseReleaseNeverComes) {
+    Engine::backend()->PollEvents();  // the window's own opening events
+    Input::TakeQueued();
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    push(e);
+    e.type = SDL_FINGERMOTION;
+    e.tfinger.x = 0.75f;
+    push(e);
+    e = {};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    push(e);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;  // a new finger after coming back is a new press
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 4;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.25f;
+    push(e);
+    Engine::backend()->PollEvents();
+    auto got = Input::TakeQueued();
+    using T = InputEvent::Type;
+    std::vector<T> types;
+    for (const InputEvent& ev : got) types.push_back(ev.type);
+    std::vector<T> want = {T::PointerDown, T::PointerMove, T::PointerUp, T::FocusLost,
+                           T::FocusGained, T::PointerDown};
+    ASSERT_EQ(types, want);
+    EXPECT_EQ(got[2].screen, Vector2(720, 270));  // released where the finger was last
+    EXPECT_EQ(got[5].screen, Vector2(240, 135));
+}
+
 // A short silent 16-bit mono WAV.
 fs::path WriteWav(const fs::path& file, float seconds) {
     const uint32_t rate = 22050;
