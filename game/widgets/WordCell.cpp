@@ -1,0 +1,243 @@
+// The word cell: pictures from the pool, the word's tone mark, reading and spelling.
+#include "game/widgets/WordCell.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/shell/SoundManager.h"
+#include "game/widgets/LetterPicture.h"
+
+namespace lp = letter_picture;
+using engine::GameObject;
+
+namespace {
+
+// The letter that drops the dots of its first glyph inside a word (üe after j, q, x, y).
+constexpr int kDotlessInWord = 48;
+constexpr engine::Color kFirstLetterColor{1, 0, 0, 1};
+constexpr engine::Color kLaterLetterColor{0, 0, 1, 1};
+
+void LogLine(const std::string& line) {
+    engine::Log::Info("word cell: " + line);
+}
+
+}  // namespace
+
+void WordCell::Start() {
+    if (_bound) return;
+    if (auto* button = GetComponent<engine::Button>()) {
+        engine::Ref<WordCell> self(this);
+        button->AddListener([self] {
+            if (WordCell* cell = self.get()) cell->Click();
+        });
+        _bound = true;
+    }
+}
+
+void WordCell::OnDestroy() {
+    Close();
+}
+
+void WordCell::SetWord(WordPtr word, bool b) {
+    Close();
+    _pitchPos = 0;
+    _bClick = b;
+    _word = std::move(word);
+    if (engine::Text* label = txt.get()) label->text = _word ? _word->word : std::string();
+    if (!_word) {
+        LogLine("no word to show");
+        return;
+    }
+    AlphabetManeger* catalogue = AlphabetManeger::Instance.get();
+    for (const std::string& entry : _word->letter) {
+        int id = 0;
+        if (!lp::ParseNumber(entry, id)) {
+            LogLine("word " + std::to_string(_word->id) + ": letter '" + entry +
+                    "' is not a number");
+            continue;
+        }
+        LetterPtr letter = catalogue ? catalogue->GetLetter(id) : nullptr;
+        if (!letter) {
+            LogLine("word " + std::to_string(_word->id) + ": no letter " + entry);
+            continue;
+        }
+        letterList.push_back(letter);
+        _pitchPos += letter->letterType == GameDefine::LetterType::声母
+                         ? static_cast<int>(letter->sprite.size())
+                         : letter->pitchPos;
+        size_t first = imgList.size();
+        for (const std::string& pictureEntry : letter->sprite) {
+            int n = 0;
+            if (!lp::ParseNumber(pictureEntry, n)) {
+                LogLine("letter " + std::to_string(id) + ": picture '" + pictureEntry +
+                        "' is not a number");
+                continue;
+            }
+            GameObject* picture = lp::Take(n);
+            if (!picture) continue;
+            lp::Attach(picture, letterTransform.get());
+            imgList.emplace_back(picture);
+            imgTypeList.push_back(n);
+        }
+        if (id == kDotlessInWord && first < imgList.size()) {
+            if (engine::Image* dots = lp::InnerMark(imgList[first].get())) dots->color.a = 0;
+        }
+    }
+    SetPitch(_word->pitch);
+    SetColor(_defaultColor);
+}
+
+void WordCell::SetPitch(int pitch) {
+    if (GameObject* mark = _pitchObj.get()) lp::GiveBack(lp::kToneBase + _pitch, mark);
+    _pitchObj.reset();
+    _pitch = pitch;
+    // Tone 0 has no mark: picture 26 is the glyph w, not a tone mark.
+    if (pitch < 1 || pitch > 4) {
+        if (pitch != 0) LogLine("no tone " + std::to_string(pitch));
+        return;
+    }
+    if (_pitchPos < 0 || _pitchPos >= static_cast<int>(imgList.size())) {
+        LogLine("word " + std::to_string(_word ? _word->id : 0) + ": tone position " +
+                std::to_string(_pitchPos) + " is past its pictures");
+        return;
+    }
+    GameObject* carrier = imgList[static_cast<size_t>(_pitchPos)].get();
+    if (!carrier) return;
+    GameObject* mark = lp::Take(lp::kToneBase + pitch);
+    if (!mark) return;
+    lp::Attach(mark, carrier);
+    _pitchObj = mark;
+    if (imgTypeList[static_cast<size_t>(_pitchPos)] == lp::kDotted) {
+        if (engine::Image* dot = lp::InnerMark(carrier)) dot->color.a = 0;
+    }
+}
+
+void WordCell::Close() {
+    for (size_t i = 0; i < imgList.size(); ++i) {
+        if (GameObject* picture = imgList[i].get()) lp::GiveBack(imgTypeList[i], picture);
+    }
+    if (GameObject* mark = _pitchObj.get()) lp::GiveBack(lp::kToneBase + _pitch, mark);
+    _pitchObj.reset();
+    imgList.clear();
+    imgTypeList.clear();
+    letterList.clear();
+}
+
+void WordCell::Click() {
+    if (!_bClick || _playing) return;
+    if (!_clickPinyin) {
+        PlaySound();
+        return;
+    }
+    _needSetOriginColor = true;
+    PlayLetter(0);
+}
+
+void WordCell::PlayPinyin() {
+    _needSetOriginColor = true;
+    PlayLetter(0);
+}
+
+void WordCell::PlayLetter(int index) {
+    if (index < 0) index = 0;
+    if (index >= static_cast<int>(letterList.size())) {
+        _playing = false;
+        PlaySound();
+        return;
+    }
+    LightLetter(index);
+    const LetterPtr& letter = letterList[static_cast<size_t>(index)];
+    int tone = letter->letterType == GameDefine::LetterType::声母 ? 1 : (_word ? _word->pitch : 1);
+    _playing = true;
+    std::string name = std::to_string(letter->id) + "-" + std::to_string(tone);
+    engine::Ref<WordCell> self(this);
+    auto next = [self, index] {
+        if (WordCell* cell = self.get()) cell->PlayLetter(index + 1);
+    };
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        sound->PlayAudio(name, false, next);
+    } else {
+        LogLine("no sound service for " + name);
+        Invoke(0, next);
+    }
+}
+
+void WordCell::LightLetter(int index) {
+    engine::Color c = kLaterLetterColor;
+    if (index <= 0) {
+        c = kFirstLetterColor;
+        _imgIndex = 0;
+    }
+    int count = static_cast<int>(letterList[static_cast<size_t>(index)]->sprite.size());
+    for (int k = 0; k < count; ++k) {
+        size_t at = static_cast<size_t>(_imgIndex + k);
+        if (at >= imgList.size()) break;
+        engine::ui::SetImagesColor(imgList[at].get(), c, true);
+    }
+    _imgIndex += count;
+}
+
+void WordCell::PlaySound() {
+    _playing = true;
+    engine::Ref<WordCell> self(this);
+    auto done = [self] {
+        WordCell* cell = self.get();
+        if (!cell) return;
+        cell->_playing = false;
+        if (cell->_needSetOriginColor) {
+            cell->_needSetOriginColor = false;
+            cell->SetColor(cell->_originColor);
+        }
+        if (cell->_letterCall) cell->_letterCall(cell->_word);
+    };
+    std::string name = _word ? _word->audio : std::string();
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        sound->PlayAudio(name, false, done);
+    } else {
+        LogLine("no sound service for " + name);
+        Invoke(0, done);
+    }
+}
+
+void WordCell::SetColor(engine::Color c) {
+    engine::ui::SetImagesColor(gameObject(), c, true, gameObject());
+}
+
+void WordCell::SetTxtColor(engine::Color c) {
+    if (engine::Text* label = txt.get()) label->color = c;
+}
+
+void WordCell::ShowTxt(float a) {
+    if (engine::Text* label = txt.get()) label->color.a = a;
+}
+
+void WordCell::SetPosColor(engine::Color c, int pos) {
+    if (pos < 0 || pos >= static_cast<int>(imgList.size())) return;
+    GameObject* picture = imgList[static_cast<size_t>(pos)].get();
+    if (engine::Image* body = lp::Body(picture)) body->color = c;
+    if (imgTypeList[static_cast<size_t>(pos)] == lp::kDotted) {
+        if (engine::Image* dot = lp::InnerMark(picture)) dot->color = c;
+    }
+}
+
+void WordCell::ShowPos(int pos, float a) {
+    if (pos < 0 || pos >= static_cast<int>(imgList.size())) return;
+    GameObject* picture = imgList[static_cast<size_t>(pos)].get();
+    if (engine::Image* body = lp::Body(picture)) body->color.a = a;
+    if (imgTypeList[static_cast<size_t>(pos)] == lp::kDotted) {
+        if (engine::Image* dot = lp::InnerMark(picture)) dot->color.a = a;
+    }
+}
+
+void WordCell::SetPitchColor(engine::Color c) {
+    if (engine::Image* img = lp::MarkImage(_pitchObj.get())) img->color = c;
+}
+
+void WordCell::ShowPitch(float a) {
+    if (engine::Image* img = lp::MarkImage(_pitchObj.get())) img->color.a = a;
+}
+
+void WordCell::SetAlphabetSize(engine::Vector3 scale) {
+    if (GameObject* box = letterTransform.get()) box->transform()->SetLocalScale(scale);
+}

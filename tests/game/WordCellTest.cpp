@@ -1,0 +1,269 @@
+// Tests of the word cell over the generated glyph pictures and the real catalogue: the tone
+// mark's place, the dots of i and üe, reading, spelling with its colours, and the pool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/UI.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/shell/SoundManager.h"
+#include "game/widgets/LetterPicture.h"
+#include "game/widgets/WidgetTemplates.h"
+#include "game/widgets/WordCell.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+namespace lp = letter_picture;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kSound = 0.5f;
+const Color kGrey = lp::kDefaultColor;
+const Color kRed{1, 0, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+
+WordPtr MakeWord(std::vector<std::string> letters, int pitch, const std::string& audio = "word/t") {
+    auto w = std::make_shared<Word>();
+    w->id = 900;
+    w->word = "字";
+    w->letter = std::move(letters);
+    w->pitch = pitch;
+    w->audio = audio;
+    return w;
+}
+
+Color RGB(const Color& c) {
+    return {c.r, c.g, c.b, 1};
+}
+
+class WordCellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetQuiet(true);
+        engine::Log::ClearLines();
+        savedRoot_ = engine::Resources::Root();
+        engine::Engine::Init(nullptr);
+        engine::Engine::backend()->Init(1920, 1080, "test");
+        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
+        engine::Resources::ClearCaches(true);
+        RegisterWidgetTemplates();
+        for (const char* name : {"1-1", "31-3", "14-1", "48-2", "word/t"}) {
+            engine::Resources::RegisterClip(name, kSound);
+        }
+        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+            if (kind == "sound") heard_.emplace_back(text);
+        });
+        GameObject* services = GameObject::Create("services");
+        catalogue_ = services->AddComponent<AlphabetManeger>();
+        services->AddComponent<SoundManager>();
+        canvas_ = GameObject::Create("Canvas");
+        canvas_->AddComponent<engine::Canvas>();
+        Step();
+        ASSERT_EQ(AlphabetManeger::Instance.get(), catalogue_);
+    }
+    void TearDown() override {
+        engine::Log::RemoveObserver(observer_);
+        engine::Engine::Shutdown();
+        engine::Resources::ClearCaches(true);
+        engine::Resources::SetRoot(savedRoot_);
+    }
+
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine::Engine::Step(kFrame);
+    }
+
+    WordCell* NewCell(const WordPtr& word, bool clickable) {
+        GameObject* go = engine::Resources::Instantiate("wordcell", canvas_);
+        auto* cell = go->GetComponent<WordCell>();
+        cell->SetWord(word, clickable);
+        return cell;
+    }
+    GameObject* Picture(WordCell* cell, size_t k) { return cell->pictures().at(k).get(); }
+    Color BodyRGB(WordCell* cell, size_t k) { return RGB(lp::Body(Picture(cell, k))->color); }
+    Color MarkRGB(WordCell* cell) { return RGB(lp::MarkImage(cell->pitchObj())->color); }
+    bool Pooled(int number, GameObject* picture) {
+        auto* queue = catalogue_->letterImgDic.Find(number);
+        return queue && std::any_of(queue->begin(), queue->end(),
+                                    [&](const auto& r) { return r.get() == picture; });
+    }
+    // Runs frames until the next sound starts; false when none starts within two seconds.
+    bool UntilNextSound() {
+        size_t before = heard_.size();
+        for (int i = 0; i < 120 && heard_.size() == before; ++i) Step();
+        return heard_.size() > before;
+    }
+
+    std::vector<std::string> heard_;
+    AlphabetManeger* catalogue_ = nullptr;
+    GameObject* canvas_ = nullptr;
+    int observer_ = 0;
+    std::filesystem::path savedRoot_;
+};
+
+TEST_F(WordCellTest, ShowsTheWordWithTheMarkOnTheFinalsCarrier) {
+    WordCell* cell = NewCell(MakeWord({"1", "31"}, 3), false);  // b + a, tone 3
+    EXPECT_EQ(cell->txt->text, "字");
+    EXPECT_EQ(cell->pictureNumbers(), (std::vector<int>{7, 1}));
+    ASSERT_EQ(cell->letters().size(), 2u);
+    EXPECT_EQ(cell->letters()[0]->id, 1);
+    EXPECT_EQ(cell->pitchPos(), 1);
+    ASSERT_NE(cell->pitchObj(), nullptr);
+    EXPECT_EQ(cell->pitchObj()->name(), "letter29");
+    EXPECT_EQ(cell->pitchObj()->parent(), Picture(cell, 1));
+    // The pictures sit in the cell's letter container, in order.
+    EXPECT_EQ(Picture(cell, 0)->parent(), cell->letterTransform.get());
+    EXPECT_EQ(cell->letterTransform->child(1), Picture(cell, 1));
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(kGrey));
+    EXPECT_EQ(cell->GetComponent<engine::Image>()->color, widgets::kPanelColor);
+}
+
+TEST_F(WordCellTest, SpellingLightsRedThenBlueReadsEachLetterThenTheWordAndTurnsGrey) {
+    WordPtr word = MakeWord({"1", "31"}, 3);
+    WordCell* cell = NewCell(word, true);
+    std::vector<WordPtr> called;
+    cell->SetCall([&](const WordPtr& w) { called.push_back(w); });
+    cell->ClickPinyinType(true);
+    cell->SetColor(Color::White());  // the end of the spelling brings grey back regardless
+    Step();
+
+    cell->Click();
+    ASSERT_EQ(heard_, (std::vector<std::string>{"1-1"}));  // an initial is read in tone 1
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(kRed));
+    EXPECT_EQ(BodyRGB(cell, 1), RGB(Color::White()));
+    EXPECT_TRUE(cell->playing());
+    cell->Click();  // ignored while spelling
+    Step();
+    EXPECT_EQ(heard_.size(), 1u);
+
+    ASSERT_TRUE(UntilNextSound());
+    EXPECT_EQ(heard_.back(), "31-3");  // the final in the word's tone
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(kRed));
+    EXPECT_EQ(BodyRGB(cell, 1), RGB(kBlue));
+    EXPECT_EQ(MarkRGB(cell), RGB(kBlue));  // the mark hangs on the lit glyph
+
+    ASSERT_TRUE(UntilNextSound());
+    EXPECT_EQ(heard_.back(), "word/t");
+    EXPECT_TRUE(called.empty());
+    EXPECT_FALSE(UntilNextSound());
+    EXPECT_EQ(heard_.size(), 3u);
+    EXPECT_FALSE(cell->playing());
+    ASSERT_EQ(called.size(), 1u);
+    EXPECT_EQ(called[0], word);
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(kGrey));
+    EXPECT_EQ(BodyRGB(cell, 1), RGB(kGrey));
+    EXPECT_EQ(MarkRGB(cell), RGB(kGrey));
+}
+
+TEST_F(WordCellTest, WordModeReadsOnlyTheWordAndLeavesTheColours) {
+    WordPtr word = MakeWord({"1", "31"}, 3);
+    WordCell* cell = NewCell(word, true);
+    std::vector<WordPtr> called;
+    cell->SetCall([&](const WordPtr& w) { called.push_back(w); });
+    cell->SetColor(Color::White());
+    Step();
+    cell->Click();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"word/t"}));
+    EXPECT_FALSE(UntilNextSound());
+    ASSERT_EQ(called.size(), 1u);
+    EXPECT_EQ(called[0], word);
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(Color::White()));
+    EXPECT_EQ(MarkRGB(cell), RGB(Color::White()));
+
+    // Not clickable: nothing; PlayPinyin spells all the same.
+    cell->CanClick(false);
+    cell->Click();
+    Step();
+    EXPECT_EQ(heard_.size(), 1u);
+    cell->PlayPinyin();
+    EXPECT_EQ(heard_.back(), "1-1");
+}
+
+TEST_F(WordCellTest, TheDotsGiveWayForTheToneOnIAndAlwaysInsideUe) {
+    // b + i in tone 1: the mark replaces the dot of i.
+    WordCell* bi = NewCell(MakeWord({"1", "34"}, 1), false);
+    EXPECT_EQ(bi->pictureNumbers(), (std::vector<int>{7, 4}));
+    EXPECT_EQ(bi->pitchObj()->parent(), Picture(bi, 1));
+    EXPECT_EQ(lp::InnerMark(Picture(bi, 1))->color.a, 0.0f);
+
+    // x + üe (xue): the ü is written without its dots, the mark is on the e.
+    for (int tone : {2, 3}) {
+        WordCell* xue = NewCell(MakeWord({"14", "48"}, tone), false);
+        EXPECT_EQ(xue->pictureNumbers(), (std::vector<int>{20, 6, 3})) << tone;
+        EXPECT_EQ(lp::InnerMark(Picture(xue, 1))->color.a, 0.0f) << tone;
+        EXPECT_EQ(xue->pitchObj()->parent(), Picture(xue, 2)) << tone;
+        // Recolouring and lighting keep the dots hidden.
+        xue->SetColor(kRed);
+        EXPECT_EQ(lp::InnerMark(Picture(xue, 1))->color.a, 0.0f) << tone;
+    }
+
+    // n + ü in a word keeps its dots, with the mark over them.
+    WordCell* nu = NewCell(MakeWord({"7", "36"}, 3), false);
+    EXPECT_EQ(lp::InnerMark(Picture(nu, 1))->color.a, 1.0f);
+    EXPECT_EQ(nu->pitchObj()->parent(), Picture(nu, 1));
+}
+
+TEST_F(WordCellTest, ShowingAnotherWordGivesEverythingBackAndPlacesTheToneAfresh) {
+    WordCell* cell = NewCell(MakeWord({"14", "48"}, 2), false);
+    std::vector<engine::Ref<GameObject>> old(cell->pictures().begin(), cell->pictures().end());
+    engine::Ref<GameObject> oldMark = cell->pitchObj();
+    cell->SetWord(MakeWord({"31"}, 4), true);
+    EXPECT_TRUE(Pooled(20, old[0].get()));
+    EXPECT_TRUE(Pooled(6, old[1].get()));
+    EXPECT_TRUE(Pooled(3, old[2].get()));
+    EXPECT_TRUE(Pooled(28, oldMark.get()));
+    // The pool undid the hidden dots.
+    EXPECT_EQ(lp::InnerMark(old[1].get())->color.a, 1.0f);
+    EXPECT_EQ(cell->pitchPos(), 0);
+    EXPECT_EQ(cell->pictureNumbers(), (std::vector<int>{1}));
+    EXPECT_EQ(cell->pitchObj()->parent(), Picture(cell, 0));
+    EXPECT_EQ(cell->letters().size(), 1u);
+    EXPECT_TRUE(cell->canClick());
+
+    // Destroyed, the cell gives its pictures back alive.
+    engine::Ref<GameObject> a = Picture(cell, 0);
+    engine::Ref<GameObject> mark = cell->pitchObj();
+    GameObject::Destroy(cell->gameObject());
+    Step();
+    ASSERT_TRUE(a && mark);
+    EXPECT_TRUE(Pooled(1, a.get()));
+    EXPECT_TRUE(Pooled(30, mark.get()));
+}
+
+TEST_F(WordCellTest, AWordWithoutToneShowsNoMark) {
+    // Picture 26 is the glyph w, not a tone mark, so tone 0 takes nothing from the pool.
+    WordCell* cell = NewCell(MakeWord({"1", "31"}, 0), false);
+    EXPECT_EQ(cell->pitchObj(), nullptr);
+    EXPECT_EQ(catalogue_->letterImgDic.Find(26), nullptr);
+    EXPECT_EQ(cell->pictures().size(), 2u);
+    // Mark setters without a mark do nothing; positions past the end are ignored.
+    cell->SetPitchColor(kRed);
+    cell->ShowPitch(0);
+    cell->SetPosColor(kRed, 2);
+    cell->ShowPos(5, 0);
+    EXPECT_EQ(BodyRGB(cell, 1), RGB(kGrey));
+    cell->SetPosColor(kRed, 1);
+    EXPECT_EQ(lp::Body(Picture(cell, 1))->color, kRed);
+    cell->ShowTxt(0.25f);
+    EXPECT_FLOAT_EQ(cell->txt->color.a, 0.25f);
+    cell->SetAlphabetSize({0.5f, 0.5f, 0.5f});
+    EXPECT_FLOAT_EQ(cell->letterTransform->transform()->localScale().x, 0.5f);
+}
+
+TEST_F(WordCellTest, UnknownLettersAreReportedAndLeftOut) {
+    WordCell* cell = NewCell(MakeWord({"1", "999", "x"}, 2), false);
+    EXPECT_EQ(cell->pictureNumbers(), (std::vector<int>{7}));
+    EXPECT_EQ(cell->pitchObj(), nullptr);  // the tone index points past the pictures
+    bool reported =
+        std::any_of(engine::Log::Lines().begin(), engine::Log::Lines().end(),
+                    [](const std::string& l) { return l.find("999") != std::string::npos; });
+    EXPECT_TRUE(reported);
+}
+
+}  // namespace
