@@ -1,5 +1,6 @@
 // The Android bridge: what it sends, which messages change it, and the desktop demo ad.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -34,10 +35,9 @@ class AndroidSDKTest : public ::testing::Test {
         Log::ClearLines();
         Engine::Init(nullptr);
         Engine::backend()->Init(1920, 1080, "test");
-        prefsDir_ =
-            std::filesystem::temp_directory_path() /
-            ("pp_android_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        prefsDir_ = std::filesystem::temp_directory_path() /
+                    ("pp_android_" + std::to_string(::getpid()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(prefsDir_);
         PlayerPrefs::Open(prefsDir_);
     }

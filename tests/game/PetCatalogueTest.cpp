@@ -2,11 +2,12 @@
 // kind, voices and motions, over the real save store and sound service.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ class PetWorld : public ::testing::Test {
         engine::Engine::backend()->Init(1920, 1080, "test");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch_ = std::filesystem::temp_directory_path() /
-                   (std::string("pp_pets_") + info->test_suite_name() + "_" + info->name());
+                   (std::string("pp_pets_") + std::to_string(::getpid()) + "_" +
+                    info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(scratch_);
         engine::PlayerPrefs::Open(scratch_ / "prefs");
         oldRoot_ = engine::Resources::Root();
