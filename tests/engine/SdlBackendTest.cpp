@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -113,6 +114,7 @@ protected:
         }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         Log::SetQuiet(true);
+        Log::ClearLines();
         Engine::Init(MakeSdlBackend());
         ASSERT_NE(Engine::backend(), nullptr);
         ASSERT_STREQ(Engine::backend()->name(), "sdl");
@@ -168,7 +170,24 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     text->text = "拼音 ba";
     text->font = FontFace::Kai;
     text->fontSize = 120;
+    // A picture from a PNG file, and one whose file is missing (drawn as nothing).
+    const Pixel teal{0, 160, 160, 255};
+    fs::path png = dir_ / "teal.png";
+    {
+        auto px = Halves(4, 4, teal, teal);
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s(
+            SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 4, 4, 32, 16, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
+        ASSERT_EQ(IMG_SavePNG(s.get(), png.string().c_str()), 0);
+    }
+    for (auto [name, file, y] : {std::tuple{"file", png, 400.f}, {"lost", dir_ / "lost.png", -400.f}}) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->texture = std::make_shared<Texture>();
+        sprite->texture->file = file;
+        sprite->texture->width = sprite->texture->height = 4;
+        Place(name, {-500, y}, {200, 200})->AddComponent<Image>()->sprite = sprite;
+    }
     Engine::Step(Engine::kHeadlessFrame);
+    Engine::Step(Engine::kHeadlessFrame);  // the missing file is not looked for again
 
     fs::path file = dir_ / "frame.png";
     ASSERT_TRUE(Engine::backend()->Screenshot(file));
@@ -186,6 +205,11 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     EXPECT_GT(lit, area / 50);
     EXPECT_LT(lit, area / 2);
     EXPECT_EQ(pic.Lit(-150, 0, 100, 300), 0);
+    EXPECT_TRUE(Near(pic.atCanvas(-500, 400), teal));
+    EXPECT_EQ(pic.Lit(-500, -400, 200, 200), 0);
+    int lostLines = 0;
+    for (const std::string& line : Log::Lines()) lostLines += line.find("lost.png") != std::string::npos;
+    EXPECT_EQ(lostLines, 1);
 }
 
 TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
@@ -306,6 +330,24 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
             EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * f, c.centre.y), c.right)) << c.name << f;
         }
         EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * 1.2f, c.centre.y), black)) << c.name;
+    }
+}
+
+TEST_P(SdlDrawTest, SquareWindowKeepsBarsAboveAndBelowTheCanvas) {
+    Engine::Init(MakeSdlBackend());
+    ASSERT_TRUE(Engine::backend()->Init(800, 800, "square"));
+    EXPECT_EQ(Screen::width(), 800);
+    EXPECT_EQ(Screen::height(), 800);
+    canvas_ = GameObject::Create("canvas");
+    canvas_->AddComponent<Canvas>();
+    Place("huge", {0, 0}, {4000, 4000})->AddComponent<Image>();  // white, far past the canvas
+    Engine::Step(Engine::kHeadlessFrame);
+    Picture pic = Shot("square");
+    ASSERT_EQ(pic.height(), 800);
+    // The canvas is 800 x 450 pixels, centred: rows 175 to 624.
+    for (auto [y, white] : {std::pair{100, false}, {170, false}, {180, true}, {400, true},
+                            {620, true}, {630, false}, {790, false}}) {
+        EXPECT_TRUE(Near(pic.at(400, y), white ? Pixel{255, 255, 255} : Pixel{0, 0, 0})) << y;
     }
 }
 
