@@ -54,6 +54,8 @@ public:
 class Image : public Graphic {
 public:
     SpritePtr sprite;
+    // A "default" material draws its main texture ("_MainTex") when there is no sprite,
+    // tinted by the colour; other shaders draw through the backend.
     MaterialPtr material;
     bool preserveAspect = false;
     // A plain filled rectangle when there is no sprite (false: nothing drawn without one).
