@@ -27,7 +27,7 @@ std::string Fill(const std::string& format, std::initializer_list<std::string> a
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '{') {
             size_t close = format.find('}', i);
-            if (close != std::string::npos && close > i + 1) {
+            if (close != std::string::npos && close > i + 1 && close - i <= 3) {
                 std::string digits = format.substr(i + 1, close - i - 1);
                 if (std::all_of(digits.begin(), digits.end(),
                                 [](char c) { return c >= '0' && c <= '9'; })) {
