@@ -3,13 +3,18 @@
 
 #include "game/content/AlphabetManeger.h"
 #include "game/shell/App.h"
+#include "game/pets/PetTemplates.h"
 #include "game/shell/ShellLayout.h"
+#include "game/widgets/WidgetTemplates.h"
 
 bool RegisterGame() {
     if (auto fault = AlphabetManeger::CheckContent()) {
         std::fprintf(stderr, "pinyin-pets: %s\n", fault->c_str());
         return false;
     }
+    RegisterWidgetTemplates();
+    RegisterWidgetVerbs();
+    RegisterPetTemplates();
     shell::RegisterShellScenes();
     return true;
 }

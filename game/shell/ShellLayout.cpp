@@ -9,12 +9,15 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/pets/PetManeger.h"
 #include "game/save/DataManager.h"
+#include "game/shell/AndroidSDK.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/QuitGame.h"
 #include "game/shell/SoundManager.h"
+#include "game/widgets/LetterWrite.h"
 
 namespace shell {
 namespace {
@@ -278,6 +281,9 @@ GameObject* BuildManagers() {
     managers->AddComponent<AlphabetManeger>();
     managers->AddComponent<GameSceneManager>();
     managers->AddComponent<SoundManager>();
+    managers->AddComponent<LetterWrite>();
+    managers->AddComponent<PetManeger>();
+    managers->AddComponent<AndroidSDK>();
     BuildOverlay(managers);
     BuildQuitDialog(managers);
     return managers;
