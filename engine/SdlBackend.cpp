@@ -150,6 +150,8 @@ private:
     void DrawSprite(const DrawItem& item);
     void DrawRect(const DrawItem& item);
     void DrawText(const DrawItem& item);
+    // A point of the item's local space in window pixels.
+    SDL_FPoint ToScreen(const DrawItem& item, Vector2 local) const;
     // Draws the local rectangle r of the item, showing the whole of tex (or plain colour).
     void DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color);
     SDL_Texture* TextureFor(const TexturePtr& t);
@@ -166,6 +168,7 @@ private:
     WindowPtr window_;
     RendererPtr renderer_;
     int pixelW_ = 0, pixelH_ = 0;
+    bool snapToPixels_ = false;
     uint64_t frame_ = 0;
     std::vector<DrawItem> last_;
 
@@ -214,6 +217,9 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    snapToPixels_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+                    (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     UpdateScreenSize();
 
     imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -428,10 +434,17 @@ void SdlBackend::DrawItems(const std::vector<DrawItem>& items) {
     SDL_RenderSetClipRect(r, nullptr);
 }
 
+SDL_FPoint SdlBackend::ToScreen(const DrawItem& item, Vector2 local) const {
+    Vector2 p = Screen::CanvasToScreen(item.toCanvas.Apply(local));
+    // The software renderer draws upright quads as whole-pixel copies, rounding each on its
+    // own, which opens seams between neighbours; whole-pixel corners keep them closed.
+    if (snapToPixels_) return {std::round(p.x), std::round(p.y)};
+    return {p.x, p.y};
+}
+
 void SdlBackend::DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color) {
     auto at = [&](float x, float y) {
-        Vector2 p = Screen::CanvasToScreen(item.toCanvas.Apply({x, y}));
-        return SDL_FPoint{p.x, p.y};
+        return ToScreen(item, {x, y});
     };
     // Local y grows upwards, texture rows downwards: the top edge takes the first row.
     std::array<SDL_Vertex, 4> v{{
@@ -483,8 +496,7 @@ void SdlBackend::DrawRect(const DrawItem& item) {
     std::array<SDL_Vertex, 16> v;
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
-            Vector2 p = Screen::CanvasToScreen(item.toCanvas.Apply({xs[i], ys[j]}));
-            v[static_cast<size_t>(j * 4 + i)] = {{p.x, p.y}, c, {us[i], us[j]}};
+            v[static_cast<size_t>(j * 4 + i)] = {ToScreen(item, {xs[i], ys[j]}), c, {us[i], us[j]}};
         }
     }
     std::array<int, 54> idx;

@@ -305,8 +305,23 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
         ->transform()->SetLocalEulerAngles({0, 0, 180});
     auto* scaled = AddSprite("scaled", {400, -250}, {100, 100}, Halves(4, 4, red, green), 4, 4);
     scaled->transform()->SetLocalScale({2, 2, 1});
+    // Round bubbles (radius half the size) at uneven positions: no seam down the middle.
+    std::vector<float> bubbles;
+    for (int i = 0; i < 8; ++i) {
+        float x = -880 + i * 111.3f;
+        bubbles.push_back(x);
+        auto* b = Place("bubble", {x, -480}, {85, 85})->AddComponent<Image>();
+        b->color = Color(1, 0, 0);
+        b->cornerRadius = 42.5f;
+    }
     Engine::Step(Engine::kHeadlessFrame);
     Picture pic = Shot("shapes");
+    for (float x : bubbles) {
+        Vector2 c = Screen::CanvasToScreen({x, -480});
+        for (int dx = -2; dx <= 2; ++dx) {
+            EXPECT_TRUE(Near(pic.at(static_cast<int>(c.x) + dx, static_cast<int>(c.y)), red)) << x << " " << dx;
+        }
+    }
 
     const Pixel white{255, 255, 255};
     EXPECT_TRUE(Near(pic.atCanvas(-500, 200), white));
