@@ -76,12 +76,14 @@ void BuildScene(int n) {
         AddImage(group, sprite, i, {});
     }
     for (; i < n; ++i) {
-        AddImage(canvas, sprite, i, {static_cast<float>(i % 40) * 45 - 900, static_cast<float>(i / 40 % 24) * 45 - 520});
+        AddImage(
+            canvas, sprite, i,
+            {static_cast<float>(i % 40) * 45 - 900, static_cast<float>(i / 40 % 24) * 45 - 520});
     }
 }
 
 class Quiet {
-public:
+  public:
     Quiet() { Log::SetQuiet(true); }
 };
 
@@ -105,7 +107,11 @@ void HeadlessFrame(benchmark::State& state) {
     state.counters["images"] = static_cast<double>(state.range(0));
     Engine::Shutdown();
 }
-BENCHMARK(HeadlessFrame)->Arg(200)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HeadlessFrame)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 void BuildDrawList2000(benchmark::State& state) {
     static Quiet quiet;

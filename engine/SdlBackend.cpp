@@ -60,7 +60,9 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 uint32_t Pack(SDL_Color c) {
     return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
@@ -82,7 +84,7 @@ SurfacePtr LoadRgba(const fs::path& file) {
 }
 
 class SdlBackend : public Backend {
-public:
+  public:
     ~SdlBackend() override { Shutdown(); }
 
     bool Init(int width, int height, const std::string& title) override;
@@ -96,7 +98,7 @@ public:
     bool realTime() const override { return true; }
     const char* name() const override { return "sdl"; }
 
-private:
+  private:
     struct FileTexture {
         TexPtr tex;  // null when the file could not be loaded
     };
@@ -155,7 +157,8 @@ private:
     // Draws the local rectangle r of the item, showing the whole of tex (or plain colour).
     void DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color);
     SDL_Texture* TextureFor(const TexturePtr& t);
-    SDL_Texture* RevealTexture(const TexturePtr& field, const MaterialPtr& material, int& w, int& h);
+    SDL_Texture* RevealTexture(const TexturePtr& field, const MaterialPtr& material, int& w,
+                               int& h);
     const Field* FieldPixels(const TexturePtr& t);
     TTF_Font* FontFor(FontFace face, int pixels, bool bold);
     TextEntry* TextFor(const DrawItem& item, int pixels);
@@ -327,8 +330,8 @@ void SdlBackend::PollEvents() {
                 break;
             }
             case SDL_KEYDOWN:
-                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE ||
-                                       ev.key.keysym.sym == SDLK_AC_BACK)) {
+                if (!ev.key.repeat &&
+                    (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
                     InputEvent e;
                     e.type = InputEvent::Type::KeyDown;
                     e.key = KeyCode::Escape;
@@ -337,23 +340,32 @@ void SdlBackend::PollEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
                 if (pointer_ != PointerSource::None) break;
                 pointer_ = PointerSource::Mouse;
                 PushPointer(InputEvent::Type::PointerDown,
-                            WindowToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)), 0);
+                            WindowToPixels(static_cast<float>(ev.button.x),
+                                           static_cast<float>(ev.button.y)),
+                            0);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
                 if (pointer_ != PointerSource::Mouse) break;
                 pointer_ = PointerSource::None;
                 PushPointer(InputEvent::Type::PointerUp,
-                            WindowToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)), 0);
+                            WindowToPixels(static_cast<float>(ev.button.x),
+                                           static_cast<float>(ev.button.y)),
+                            0);
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which == SDL_TOUCH_MOUSEID || pointer_ == PointerSource::Finger) break;
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || pointer_ == PointerSource::Finger)
+                    break;
                 PushPointer(InputEvent::Type::PointerMove,
-                            WindowToPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)), 0);
+                            WindowToPixels(static_cast<float>(ev.motion.x),
+                                           static_cast<float>(ev.motion.y)),
+                            0);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -368,7 +380,8 @@ void SdlBackend::PollEvents() {
                 } else if (pointer_ == PointerSource::Finger && ev.tfinger.fingerId == finger_) {
                     bool up = ev.type == SDL_FINGERUP;
                     if (up) pointer_ = PointerSource::None;
-                    PushPointer(up ? InputEvent::Type::PointerUp : InputEvent::Type::PointerMove, px, 0);
+                    PushPointer(up ? InputEvent::Type::PointerUp : InputEvent::Type::PointerMove,
+                                px, 0);
                 }
                 break;
             }
@@ -443,9 +456,7 @@ SDL_FPoint SdlBackend::ToScreen(const DrawItem& item, Vector2 local) const {
 }
 
 void SdlBackend::DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color) {
-    auto at = [&](float x, float y) {
-        return ToScreen(item, {x, y});
-    };
+    auto at = [&](float x, float y) { return ToScreen(item, {x, y}); };
     // Local y grows upwards, texture rows downwards: the top edge takes the first row.
     std::array<SDL_Vertex, 4> v{{
         {at(r.x, r.y + r.height), color, {0, 0}},
@@ -584,7 +595,8 @@ const SdlBackend::Field* SdlBackend::FieldPixels(const TexturePtr& t) {
     f.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
     SDL_LockSurface(s.get());
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        const auto* row =
+            static_cast<const unsigned char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
         std::copy(row, row + s->w * 4, f.rgba.begin() + static_cast<ptrdiff_t>(y) * s->w * 4);
     }
     SDL_UnlockSurface(s.get());
@@ -595,8 +607,8 @@ const SdlBackend::Field* SdlBackend::FieldPixels(const TexturePtr& t) {
 // at most "_Alpha", else in "_ColorBg", with the field's coverage (A) times that colour's
 // alpha. Composed on the CPU into a streaming texture kept per (field, material) and
 // recomposed only when the field, the threshold or the colours change.
-SDL_Texture* SdlBackend::RevealTexture(const TexturePtr& field, const MaterialPtr& material,
-                                       int& w, int& h) {
+SDL_Texture* SdlBackend::RevealTexture(const TexturePtr& field, const MaterialPtr& material, int& w,
+                                       int& h) {
     const unsigned char* src = ProceduralPixels(*field);
     RevealKey key;
     if (src) {
@@ -613,7 +625,8 @@ SDL_Texture* SdlBackend::RevealTexture(const TexturePtr& field, const MaterialPt
         key.source = f;
     }
     float alpha = material->GetFloat("_Alpha");
-    key.threshold = std::isfinite(alpha) ? static_cast<int>(std::clamp(std::floor(alpha), -1.0f, 255.0f)) : -1;
+    key.threshold =
+        std::isfinite(alpha) ? static_cast<int>(std::clamp(std::floor(alpha), -1.0f, 255.0f)) : -1;
     SDL_Color fg = ToSdl(material->GetColor("_Color"));
     SDL_Color bg = ToSdl(material->GetColor("_ColorBg"));
     key.fg = Pack(fg);
@@ -707,7 +720,8 @@ TTF_Font* SdlBackend::FontFor(FontFace face, int pixels, bool bold) {
 // Text is rendered once in white and tinted when drawn, so a colour change or a fade reuses
 // the same texture.
 SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
-    bool leftAligned = item.alignment == TextAnchor::UpperLeft || item.alignment == TextAnchor::MiddleLeft;
+    bool leftAligned =
+        item.alignment == TextAnchor::UpperLeft || item.alignment == TextAnchor::MiddleLeft;
     bool multiLine = item.text.find('\n') != std::string::npos;
     std::string key = item.text;
     key += '\x1f';
@@ -726,7 +740,8 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
     SurfacePtr s;
     if (multiLine) {
 #if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
-        TTF_SetFontWrappedAlign(font, leftAligned ? TTF_WRAPPED_ALIGN_LEFT : TTF_WRAPPED_ALIGN_CENTER);
+        TTF_SetFontWrappedAlign(font,
+                                leftAligned ? TTF_WRAPPED_ALIGN_LEFT : TTF_WRAPPED_ALIGN_CENTER);
 #endif
         s.reset(TTF_RenderUTF8_Blended_Wrapped(font, item.text.c_str(), white, 0));
     } else {
@@ -745,7 +760,8 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
 void SdlBackend::DrawText(const DrawItem& item) {
     float scale = Screen::scale();
     if (item.fontSize <= 0 || scale <= 0) return;
-    int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
+    int pixels =
+        std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
     TextEntry* e = TextFor(item, pixels);
     if (!e) return;
     // The rendered size in the item's local units (the font size is given in those units).
@@ -778,7 +794,8 @@ void SdlBackend::DrawText(const DrawItem& item) {
 // whose owner is gone) and fonts of sizes no longer in use.
 void SdlBackend::Sweep() {
     auto stale = [this](uint64_t lastUsed, uint64_t keep) { return lastUsed + keep < frame_; };
-    std::erase_if(texts_, [&](const auto& kv) { return stale(kv.second.lastUsed, kTextKeepFrames); });
+    std::erase_if(texts_,
+                  [&](const auto& kv) { return stale(kv.second.lastUsed, kTextKeepFrames); });
     std::erase_if(reveals_, [&](const auto& kv) {
         return kv.second.texture.expired() || kv.second.material.expired() ||
                stale(kv.second.lastUsed, kRevealKeepFrames);
@@ -786,7 +803,8 @@ void SdlBackend::Sweep() {
     std::erase_if(procTextures_, [&](const auto& kv) {
         return kv.second.owner.expired() || stale(kv.second.lastUsed, kTextKeepFrames);
     });
-    std::erase_if(fonts_, [&](const auto& kv) { return stale(kv.second.lastUsed, kTextKeepFrames); });
+    std::erase_if(fonts_,
+                  [&](const auto& kv) { return stale(kv.second.lastUsed, kTextKeepFrames); });
 }
 
 // The frame loop draws and presents every frame; a screenshot draws the last frame's items
@@ -817,7 +835,8 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     auto it = chunks_.find(key);
     if (it == chunks_.end()) {
         it = chunks_.emplace(key, ChunkPtr(Mix_LoadWAV(key.c_str()))).first;
-        if (!it->second) Log::Info("sound could not be loaded: " + key + " (" + Mix_GetError() + ")");
+        if (!it->second)
+            Log::Info("sound could not be loaded: " + key + " (" + Mix_GetError() + ")");
     }
     Mix_Chunk* chunk = it->second.get();
     if (!chunk) return -1;
@@ -836,7 +855,8 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
         if (now <= have) return -1;
         channel = have;
     }
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
     // The handle names this play: a stop or volume change for an earlier sound on a reused
     // channel leaves the new one alone.
@@ -864,11 +884,14 @@ void SdlBackend::StopChannel(int handle) {
 void SdlBackend::SetChannelVolume(int handle, float volume) {
     int channel = ChannelOf(handle);
     if (channel < 0) return;
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> MakeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
 
 }  // namespace engine

@@ -39,10 +39,10 @@ struct Pixel {
 
 // A screenshot read back as RGBA.
 class Picture {
-public:
+  public:
     explicit Picture(const fs::path& file) {
-        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(file.string().c_str()),
-                                                                    SDL_FreeSurface);
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(
+            IMG_Load(file.string().c_str()), SDL_FreeSurface);
         if (!raw) return;
         surface_.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
     }
@@ -50,7 +50,8 @@ public:
     int width() const { return surface_ ? surface_->w : 0; }
     int height() const { return surface_ ? surface_->h : 0; }
     Pixel at(int x, int y) const {
-        const auto* p = static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        const auto* p =
+            static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch + x * 4;
         return {p[0], p[1], p[2], p[3]};
     }
     // At a canvas point (origin at the centre, y up).
@@ -72,7 +73,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
 };
 
@@ -81,8 +82,9 @@ private:
         std::abs(p.b - want.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "pixel (" << p.r << "," << p.g << "," << p.b << ") want ("
-                                         << want.r << "," << want.g << "," << want.b << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << p.r << "," << p.g << "," << p.b << ") want (" << want.r << "," << want.g
+           << "," << want.b << ")";
 }
 
 // RGBA pixels of a w x h picture whose left half is `left` and right half `right`.
@@ -103,7 +105,7 @@ std::vector<unsigned char> Halves(int w, int h, Pixel left, Pixel right) {
 
 // An offscreen window with silent sound, on the named renderer ("": SDL's first choice).
 class SdlBackendTest : public ::testing::Test {
-protected:
+  protected:
     virtual const char* RenderDriver() const { return ""; }
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -137,8 +139,8 @@ protected:
         go->transform()->SetSizeDelta(size);
         return go;
     }
-    Image* AddSprite(const std::string& name, Vector2 at, Vector2 size, std::vector<unsigned char> px,
-                     int w, int h) {
+    Image* AddSprite(const std::string& name, Vector2 at, Vector2 size,
+                     std::vector<unsigned char> px, int w, int h) {
         auto sprite = std::make_shared<Sprite>();
         sprite->path = name;
         sprite->texture = Resources::MakeTexture("test/" + name, w, h, std::move(px));
@@ -159,7 +161,7 @@ protected:
 // Drawing runs on the preferred renderer and on the software one (which machines without
 // graphics drivers get).
 class SdlDrawTest : public SdlBackendTest, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     const char* RenderDriver() const override { return GetParam(); }
 };
 
@@ -176,10 +178,12 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     {
         auto px = Halves(4, 4, teal, teal);
         std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s(
-            SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 4, 4, 32, 16, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
+            SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 4, 4, 32, 16, SDL_PIXELFORMAT_RGBA32),
+            SDL_FreeSurface);
         ASSERT_EQ(IMG_SavePNG(s.get(), png.string().c_str()), 0);
     }
-    for (auto [name, file, y] : {std::tuple{"file", png, 400.f}, {"lost", dir_ / "lost.png", -400.f}}) {
+    for (auto [name, file, y] :
+         {std::tuple{"file", png, 400.f}, {"lost", dir_ / "lost.png", -400.f}}) {
         auto sprite = std::make_shared<Sprite>();
         sprite->texture = std::make_shared<Texture>();
         sprite->texture->file = file;
@@ -208,7 +212,8 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     EXPECT_TRUE(Near(pic.atCanvas(-500, 400), teal));
     EXPECT_EQ(pic.Lit(-500, -400, 200, 200), 0);
     int lostLines = 0;
-    for (const std::string& line : Log::Lines()) lostLines += line.find("lost.png") != std::string::npos;
+    for (const std::string& line : Log::Lines())
+        lostLines += line.find("lost.png") != std::string::npos;
     EXPECT_EQ(lostLines, 1);
 }
 
@@ -226,8 +231,24 @@ TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
         {"upper left", "ba", TextAnchor::UpperLeft, {-620, 300}, true, false, false, true, false},
         {"upper centre", "ba", TextAnchor::UpperCenter, {0, 300}, true, false, false, false, false},
         {"middle left", "ba", TextAnchor::MiddleLeft, {620, 300}, false, true, false, true, false},
-        {"middle centre", "ba", TextAnchor::MiddleCenter, {-620, -200}, false, true, false, false, false},
-        {"lower centre", "ba", TextAnchor::LowerCenter, {0, -200}, false, false, true, false, false},
+        {"middle centre",
+         "ba",
+         TextAnchor::MiddleCenter,
+         {-620, -200},
+         false,
+         true,
+         false,
+         false,
+         false},
+        {"lower centre",
+         "ba",
+         TextAnchor::LowerCenter,
+         {0, -200},
+         false,
+         false,
+         true,
+         false,
+         false},
         {"two lines", "ba\nma", TextAnchor::UpperLeft, {620, -200}, true, true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -240,7 +261,9 @@ TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
     Engine::Step(Engine::kHeadlessFrame);
     Picture pic = Shot("aligned");
     for (const Case& c : cases) {
-        auto lit = [&](float dx, float dy, float w, float h) { return pic.Lit(c.at.x + dx, c.at.y + dy, w, h) > 0; };
+        auto lit = [&](float dx, float dy, float w, float h) {
+            return pic.Lit(c.at.x + dx, c.at.y + dy, w, h) > 0;
+        };
         EXPECT_EQ(lit(0, 100, 600, 100), c.top) << c.name;
         EXPECT_EQ(lit(0, 0, 600, 100), c.middleRow) << c.name;
         EXPECT_EQ(lit(0, -100, 600, 100), c.bottom) << c.name;
@@ -300,9 +323,11 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
     // Sprites whose left half is red and right half green: plain, mirrored, turned half round.
     AddSprite("plain", {0, 200}, {200, 200}, Halves(4, 4, red, green), 4, 4);
     AddSprite("mirrored", {400, 200}, {200, 200}, Halves(4, 4, red, green), 4, 4)
-        ->transform()->SetLocalEulerAngles({0, 180, 0});
+        ->transform()
+        ->SetLocalEulerAngles({0, 180, 0});
     AddSprite("turned", {0, -250}, {200, 200}, Halves(4, 4, red, green), 4, 4)
-        ->transform()->SetLocalEulerAngles({0, 0, 180});
+        ->transform()
+        ->SetLocalEulerAngles({0, 0, 180});
     auto* scaled = AddSprite("scaled", {400, -250}, {100, 100}, Halves(4, 4, red, green), 4, 4);
     scaled->transform()->SetLocalScale({2, 2, 1});
     // Round bubbles (radius half the size) at uneven positions: no seam down the middle.
@@ -319,15 +344,16 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
     for (float x : bubbles) {
         Vector2 c = Screen::CanvasToScreen({x, -480});
         for (int dx = -2; dx <= 2; ++dx) {
-            EXPECT_TRUE(Near(pic.at(static_cast<int>(c.x) + dx, static_cast<int>(c.y)), red)) << x << " " << dx;
+            EXPECT_TRUE(Near(pic.at(static_cast<int>(c.x) + dx, static_cast<int>(c.y)), red))
+                << x << " " << dx;
         }
     }
 
     const Pixel white{255, 255, 255};
     EXPECT_TRUE(Near(pic.atCanvas(-500, 200), white));
-    EXPECT_TRUE(Near(pic.atCanvas(-500, 340), white));   // top edge, middle
-    EXPECT_TRUE(Near(pic.atCanvas(-690, 200), white));   // left edge, middle
-    EXPECT_TRUE(Near(pic.atCanvas(-695, 345), black));   // the rounded-off corner
+    EXPECT_TRUE(Near(pic.atCanvas(-500, 340), white));  // top edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas(-690, 200), white));  // left edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas(-695, 345), black));  // the rounded-off corner
     EXPECT_TRUE(Near(pic.atCanvas(-305, 55), black));
 
     struct Case {
@@ -336,13 +362,15 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
         float half;
         Pixel left, right;
     };
-    for (const Case& c : {Case{"plain", {0, 200}, 100, red, green},
-                          Case{"mirrored", {400, 200}, 100, green, red},
-                          Case{"turned", {0, -250}, 100, green, red},
-                          Case{"scaled", {400, -250}, 100, red, green}}) {
+    for (const Case& c :
+         {Case{"plain", {0, 200}, 100, red, green}, Case{"mirrored", {400, 200}, 100, green, red},
+          Case{"turned", {0, -250}, 100, green, red},
+          Case{"scaled", {400, -250}, 100, red, green}}) {
         for (float f : {0.3f, 0.8f}) {
-            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x - c.half * f, c.centre.y), c.left)) << c.name << f;
-            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * f, c.centre.y), c.right)) << c.name << f;
+            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x - c.half * f, c.centre.y), c.left))
+                << c.name << f;
+            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * f, c.centre.y), c.right))
+                << c.name << f;
         }
         EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * 1.2f, c.centre.y), black)) << c.name;
     }
@@ -360,8 +388,13 @@ TEST_P(SdlDrawTest, SquareWindowKeepsBarsAboveAndBelowTheCanvas) {
     Picture pic = Shot("square");
     ASSERT_EQ(pic.height(), 800);
     // The canvas is 800 x 450 pixels, centred: rows 175 to 624.
-    for (auto [y, white] : {std::pair{100, false}, {170, false}, {180, true}, {400, true},
-                            {620, true}, {630, false}, {790, false}}) {
+    for (auto [y, white] : {std::pair{100, false},
+                            {170, false},
+                            {180, true},
+                            {400, true},
+                            {620, true},
+                            {630, false},
+                            {790, false}}) {
         EXPECT_TRUE(Near(pic.at(400, y), white ? Pixel{255, 255, 255} : Pixel{0, 0, 0})) << y;
     }
 }
@@ -425,10 +458,14 @@ TEST_F(SdlBackendTest, WindowEventsBecomeInput) {
         T type;
         Vector2 at;
     };
-    std::vector<Want> want = {{T::PointerDown, {100, 50}}, {T::PointerMove, {110, 60}},
-                              {T::PointerUp, {120, 70}},   {T::PointerDown, {240, 270}},
-                              {T::PointerUp, {480, 270}},  {T::KeyDown, {}},
-                              {T::KeyDown, {}},            {T::Quit, {}}};
+    std::vector<Want> want = {{T::PointerDown, {100, 50}},
+                              {T::PointerMove, {110, 60}},
+                              {T::PointerUp, {120, 70}},
+                              {T::PointerDown, {240, 270}},
+                              {T::PointerUp, {480, 270}},
+                              {T::KeyDown, {}},
+                              {T::KeyDown, {}},
+                              {T::Quit, {}}};
     // Window focus events may come in between; they are not part of this check.
     std::erase_if(got, [](const InputEvent& ev) {
         return ev.type == T::FocusGained || ev.type == T::FocusLost;
@@ -471,8 +508,8 @@ TEST_F(SdlBackendTest, LosingFocusEndsAPressWhoseReleaseNeverComes) {
     using T = InputEvent::Type;
     std::vector<T> types;
     for (const InputEvent& ev : got) types.push_back(ev.type);
-    std::vector<T> want = {T::PointerDown, T::PointerMove, T::PointerUp, T::FocusLost,
-                           T::FocusGained, T::PointerDown};
+    std::vector<T> want = {T::PointerDown, T::PointerMove, T::PointerUp,
+                           T::FocusLost,   T::FocusGained, T::PointerDown};
     ASSERT_EQ(types, want);
     EXPECT_EQ(got[2].screen, Vector2(720, 270));  // released where the finger was last
     EXPECT_EQ(got[5].screen, Vector2(240, 135));
@@ -534,6 +571,9 @@ TEST_F(SdlBackendTest, SoundChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, ::testing::Values("", "software"),
-                         [](const auto& info) { return *info.param ? std::string(info.param) : std::string("preferred"); });
+                         [](const auto& info) {
+                             return *info.param ? std::string(info.param)
+                                                : std::string("preferred");
+                         });
 
 }  // namespace
