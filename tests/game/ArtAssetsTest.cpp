@@ -171,10 +171,11 @@ TEST(ArtAssets, PetLooksDifferByLevelAndKeepTheAnimalInPlace) {
         }
     }
     // Different kinds are different animals.
-    Picture puppy = Load("chibi_pets_pack/Textures/puppy_01");
-    Picture dog = Load("chibi_pets_pack/Textures/dog_01");
-    ASSERT_TRUE(puppy.Loaded() && dog.Loaded());
-    EXPECT_GT(DifferentShare(puppy, dog), 0.05);
+    std::vector<Picture> plain;
+    for (const char* kind : kKinds) plain.push_back(Load(std::string("chibi_pets_pack/Textures/") + kind + "_01"));
+    for (size_t a = 0; a < plain.size(); ++a)
+        for (size_t b = a + 1; b < plain.size(); ++b)
+            EXPECT_GT(DifferentShare(plain[a], plain[b]), 0.05) << kKinds[a] << " and " << kKinds[b] << " look alike";
 }
 
 TEST(ArtAssets, FruitEyesSitOnTheirFruit) {
@@ -347,6 +348,9 @@ TEST_F(ArtTables, EachFaultStopsTheGeneratorAtItsLine) {
          [](const std::string& l) { return Replace(l, "18", "19"); }, "is not two digits from 01 to 18"},
         {"an unknown kind", "pets.txt", "goat", [](const std::string& l) { return Replace(l, "goat", "dragon"); },
          "unknown pet kind \"dragon\""},
+        {"a cape layer that is neither", "pets.txt", "duck",
+         [](const std::string& l) { return Replace(l, "\tover", "\tabove"); },
+         "cape layer \"above\" is neither over nor behind"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

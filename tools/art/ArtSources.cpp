@@ -172,9 +172,9 @@ std::vector<TreatSpec> LoadTreats(const std::filesystem::path& file, const Glyph
 }
 
 std::vector<PetSpec> LoadPets(const std::filesystem::path& file, const GlyphCheck& has) {
-    Table t = ReadTable(file, 13,
+    Table t = ReadTable(file, 14,
                         "kind emoji size centre-x centre-y head-x head-y head-width head-tilt "
-                        "neck-x neck-y neck-width cape-angle");
+                        "neck-x neck-y neck-width cape-angle cape-layer");
     Seen seen(t, "pet kind");
     std::vector<PetSpec> out;
     const float frame = static_cast<float>(kPetFrame);
@@ -196,6 +196,11 @@ std::vector<PetSpec> LoadPets(const std::filesystem::path& file, const GlyphChec
         p.neckX = Number(t, r, 9, "neck x", 0, frame);
         p.neckY = Number(t, r, 10, "neck y", 0, frame);
         p.capeAngle = Number(t, r, 12, "cape angle", -90, 90);
+        const std::string& layer = t.fields[r][13];
+        if (layer != "over" && layer != "behind")
+            throw SourceError(t.file, t.rows[r].number,
+                              "cape layer " + Quote(layer) + " is neither over nor behind");
+        p.capeOver = layer == "over";
         seen.Add(p.kind, r);
         out.push_back(p);
     }

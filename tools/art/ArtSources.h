@@ -48,6 +48,7 @@ struct PetSpec {
     float neckY = 0;
     float neckWidth = 0;
     float capeAngle = 0;     // degrees the cape's hem swings to the right (negative: left)
+    bool capeOver = false;   // the cape drapes over the body (side views) or hangs behind
 };
 
 // Tells whether the emoji font can draw a code point.

@@ -128,18 +128,23 @@ void WriteContactSheets(const PictureList& ui, const PictureList& game, const Pi
     gameSheet.Add(*g["ui/eater/tip"]);
     gameSheet.Save(dir / "game.png");
 
-    Sheet petSheet(5, 240);
+    // Five kinds a sheet, so each look shows near its real size.
     auto pl = Index(pets);
     const Image& shadow = *pl["pets/shadow"];
-    for (const char* kind : kPetKinds) {
-        for (int level = 1; level <= kPetLevels; ++level) {
-            Image cell(360, 400);
-            cell.Draw(shadow, 40, 300);
-            cell.Draw(*pl[std::string("chibi_pets_pack/Textures/") + kind + "_0" + std::to_string(level)], 0, 0);
-            petSheet.Add(cell, Hex(0xBFE8A0));
+    for (size_t half = 0; half < 2; ++half) {
+        Sheet petSheet(5, 240);
+        for (size_t k = half * 5; k < half * 5 + 5; ++k) {
+            for (int level = 1; level <= kPetLevels; ++level) {
+                Image cell(360, 400);
+                cell.Draw(shadow, 40, 300);
+                cell.Draw(*pl[std::string("chibi_pets_pack/Textures/") + kPetKinds[k] + "_0" +
+                              std::to_string(level)],
+                          0, 0);
+                petSheet.Add(cell, Hex(0xBFE8A0));
+            }
         }
+        petSheet.Save(dir / ("pets" + std::to_string(half + 1) + ".png"));
     }
-    petSheet.Save(dir / "pets.png");
 }
 
 }  // namespace art

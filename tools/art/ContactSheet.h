@@ -7,7 +7,7 @@
 
 namespace art {
 
-// Writes ui.png, game.png and pets.png into dir: the pictures on a checkerboard, with the
+// Writes ui.png, game.png, pets1.png and pets2.png into dir: the pictures on a checkerboard, with the
 // fruits wearing their eyes, the tiles carrying a sample letter and the pets on their shadow.
 void WriteContactSheets(const PictureList& ui, const PictureList& game, const PictureList& pets,
                         const std::filesystem::path& dir);

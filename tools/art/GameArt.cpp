@@ -56,7 +56,6 @@ Image EaterBody() {
     Paint skin = Linear({0, 20}, {0, 340}, Hex(0x9BE86A), Hex(0x44AE36));
     img.Fill(Union(Union(head, body), Union(leftDome, rightDome)), skin);
     img.Fill(Ellipse({210, 272}, 118, 62), Linear({0, 210}, {0, 334}, Hex(0xE6F9B8), Hex(0xC4EC8E)));
-    img.Fill(Ellipse({150, 120}, 60, 26), WithAlpha(kWhite, 0.25f));
 
     for (Vec2 c : {Vec2{118, 84}, Vec2{302, 84}}) {
         FillOutlined(img, Circle(c, 44), 4, outline, Linear({0, c.y - 44}, {0, c.y + 44}, kWhite, Hex(0xE2EAF2)));
@@ -72,7 +71,7 @@ Image EaterBody() {
     Shape mouth = Intersect(Ellipse({210, 180}, 104, 62), RoundRect(90, 180, 240, 80, 0));
     FillOutlined(img, mouth, 5, outline, Solid(Hex(0x7A1F33)));
     img.Fill(Intersect(mouth, Ellipse({210, 240}, 62, 26)), Hex(0xFF7FA0));
-    img.Fill(Capsule({96, 181}, {324, 181}, 3), outline);
+    img.Fill(Capsule({110, 181}, {310, 181}, 3), outline);
     return img;
 }
 

@@ -88,11 +88,17 @@ void PaintCrown(Image& img, Vec2 base, float w, float deg) {
 // royal one is purple with a white fur hem.
 void PaintCape(Image& img, const PetSpec& p, bool royal) {
     const Vec2 n{p.neckX, p.neckY};
-    const float top = p.neckWidth * 0.45f, bottom = p.neckWidth * 1.05f;
-    const float length = std::clamp(static_cast<float>(kPetFrame) - 12 - p.neckY, p.neckWidth * 0.5f, p.neckWidth * 1.4f);
+    // A cape over a side view is a short shoulder cloak that leaves the body in sight; one
+    // behind a front view flares out under the chin as far as the frame allows.
+    const float top = p.neckWidth * (p.capeOver ? 0.32f : 0.45f);
+    const float bottom = p.neckWidth * (p.capeOver ? 0.75f : 1.05f);
+    const float hem = p.neckWidth * 0.16f;
+    const float room = static_cast<float>(kPetFrame) - 8 - hem - p.neckY;
+    const float length = p.capeOver ? std::clamp(room, p.neckWidth * 0.35f, p.neckWidth * 0.95f)
+                                    : std::clamp(room, p.neckWidth * 0.35f, p.neckWidth * 1.4f);
     auto turn = [&](Shape s) { return Rotate(std::move(s), n, -p.capeAngle); };
     Shape cloth = Union(Polygon({{n.x - top, n.y - 6}, {n.x + top, n.y - 6}, {n.x + bottom, n.y + length}, {n.x - bottom, n.y + length}}),
-                        Ellipse({n.x, n.y + length}, bottom, p.neckWidth * 0.16f));
+                        Ellipse({n.x, n.y + length}, bottom, hem));
     const Color main = royal ? Hex(0x7B3FD0) : Hex(0xE8344E);
     img.Fill(turn(Grow(cloth, 6)), royal ? kWhite : Hex(0xFFC933));
     img.Fill(turn(cloth), Linear({n.x - bottom, 0}, {n.x + bottom, 0}, Shade(main, -0.2f), Shade(main, 0.25f)));
@@ -103,7 +109,7 @@ void PaintCape(Image& img, const PetSpec& p, bool royal) {
     }
     if (royal) {
         for (int i = -2; i <= 2; ++i) {
-            Vec2 spot{n.x + static_cast<float>(i) * bottom * 0.38f, n.y + length + p.neckWidth * 0.08f};
+            Vec2 spot{n.x + static_cast<float>(i) * bottom * 0.38f, n.y + length + hem * 0.5f};
             img.Fill(turn(Ellipse(spot, 3, 5)), Hex(0x222222));
         }
     }
@@ -119,8 +125,9 @@ Image PetLook(const Image& animal, const PetSpec& p, int level, Color bow) {
         img.Draw(glow, 0, 0);
         img.Draw(glow, 0, 0, 0.7f);
     }
-    if (level >= 4) PaintCape(img, p, level >= 5);
+    if (level >= 4 && !p.capeOver) PaintCape(img, p, level >= 5);
     img.Draw(placed, 0, 0);
+    if (level >= 4 && p.capeOver) PaintCape(img, p, level >= 5);
     if (level >= 2) PaintBow(img, {p.neckX, p.neckY}, p.neckWidth * 0.8f, -p.capeAngle * 0.3f, bow);
     if (level == 3 || level == 4) PaintPartyHat(img, {p.headX, p.headY}, p.headWidth, p.headTilt);
     if (level >= 5) {
