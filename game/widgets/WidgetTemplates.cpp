@@ -30,7 +30,9 @@ engine::Image* AddGlyphImage(GameObject* go, const engine::SpritePtr& sprite) {
     return img;
 }
 
-GameObject* BuildPicture(int n, GameObject* parent) {
+}  // namespace
+
+GameObject* BuildLetterPicture(int n, GameObject* parent) {
     std::string number = std::to_string(n);
     engine::SpritePtr sprite = engine::Resources::LoadSprite("glyph/" + number);
     GameObject* root = GameObject::Create("letter" + number, parent);
@@ -44,6 +46,8 @@ GameObject* BuildPicture(int n, GameObject* parent) {
     }
     return root;
 }
+
+namespace {
 
 // The rounded light background every tile and cell has; it is also the touch area.
 void AddPanel(GameObject* root, Vector2 size, float cornerRadius) {
@@ -71,6 +75,9 @@ struct CellLayout {
     float cornerRadius;
     Vector2 txtPos, txtSize;
     int fontSize;
+    // Text is drawn at its font size whatever the scale above it, so a cell made to be
+    // scaled up holds its text at a large size, scaled down by this much.
+    float txtScale;
     Vector2 lettersPos;
     float glyphScale;
 };
@@ -81,10 +88,11 @@ GameObject* BuildCell(const CellLayout& l, GameObject* parent) {
 
     GameObject* txtObj = GameObject::Create("txt", root);
     txtObj->transform()->SetAnchoredPosition(l.txtPos);
-    txtObj->transform()->SetSizeDelta(l.txtSize);
+    txtObj->transform()->SetSizeDelta(l.txtSize * (1 / l.txtScale));
+    txtObj->transform()->SetLocalScale({l.txtScale, l.txtScale, l.txtScale});
     auto* text = txtObj->AddComponent<engine::Text>();
     text->font = engine::FontFace::Kai;
-    text->fontSize = l.fontSize;
+    text->fontSize = static_cast<int>(static_cast<float>(l.fontSize) / l.txtScale);
     text->color = widgets::kInkColor;
     text->alignment = engine::TextAnchor::MiddleCenter;
 
@@ -101,19 +109,36 @@ GameObject* BuildCell(const CellLayout& l, GameObject* parent) {
 }
 
 // "wordcell": characters above, pinyin below; made for the factory's scale of 3 or 4.
-constexpr CellLayout kWordCell{"wordcell", widgets::kWordCellSize,      14, {0, 25}, {104, 24}, 20,
-                               {0, -13},   widgets::kWordCellGlyphScale};
+constexpr CellLayout kWordCell{
+    .name = "wordcell",
+    .size = widgets::kWordCellSize,
+    .cornerRadius = 14,
+    .txtPos = {0, 25},
+    .txtSize = {104, 30},
+    .fontSize = 26,
+    .txtScale = 0.25f,
+    .lettersPos = {0, -15},
+    .glyphScale = widgets::kWordCellGlyphScale,
+};
 // "wordcell2": characters left of the pinyin, one line, at scale 1.
 constexpr CellLayout kWordCell2{
-    "wordcell2", widgets::kWordCell2Size,      36, {-115, 0}, {110, 120}, 88,
-    {60, 0},     widgets::kWordCell2GlyphScale};
+    .name = "wordcell2",
+    .size = widgets::kWordCell2Size,
+    .cornerRadius = 36,
+    .txtPos = {-115, 0},
+    .txtSize = {110, 120},
+    .fontSize = 88,
+    .txtScale = 1,
+    .lettersPos = {55, 0},
+    .glyphScale = widgets::kWordCell2GlyphScale,
+};
 
 }  // namespace
 
 void RegisterWidgetTemplates() {
     for (int n = kFirstPicture; n <= kLastPicture; ++n) {
         engine::Resources::RegisterTemplate("letter/" + std::to_string(n), [n](GameObject* parent) {
-            return BuildPicture(n, parent);
+            return BuildLetterPicture(n, parent);
         });
     }
     engine::Resources::RegisterTemplate("alphabet", BuildTile);

@@ -1,13 +1,14 @@
 // The object templates of the letter widgets and their play-script verb.
 #pragma once
 
+#include "engine/GameObject.h"
 #include "engine/Math.h"
 
 namespace widgets {
 
 // Template sizes, in canvas units at scale 1.
 inline constexpr engine::Vector2 kTileSize{260, 220};
-inline constexpr engine::Vector2 kWordCellSize{110, 76};
+inline constexpr engine::Vector2 kWordCellSize{110, 80};
 inline constexpr float kWordCellGlyphScale = 0.25f;
 inline constexpr engine::Vector2 kWordCell2Size{360, 150};
 inline constexpr float kWordCell2GlyphScale = 0.55f;
@@ -25,11 +26,14 @@ inline constexpr engine::Color kInkColor{0.20f, 0.20f, 0.22f, 1.0f};
 //       0 inner  (4 and 6 only) Image glyph/4_mark or glyph/6_mark, same frame
 //   alphabet     Alphabet, Button, Image (background and touch area, 260 x 220)
 //     0 pictures HorizontalLayoutGroup, no spacing
-//   wordcell     WordCell, Button, Image (110 x 76): characters above, pinyin at 0.25 below
+//   wordcell     WordCell, Button, Image (110 x 80): characters above, pinyin at 0.25 below
 //     txt, letterTransform
 //   wordcell2    the same, compact for scale 1 (360 x 150): characters left, pinyin at 0.55
 //                right
 void RegisterWidgetTemplates();
+
+// One new picture "letter/<number>" under parent, as the template builds it.
+engine::GameObject* BuildLetterPicture(int number, engine::GameObject* parent);
 
 // Play-script verbs: "tap-letter ID" taps the first touchable tile, in draw order, that shows
 // letter ID.

@@ -15,6 +15,8 @@ namespace {
 
 // The letter that drops the dots of its first glyph inside a word (üe after j, q, x, y).
 constexpr int kDotlessInWord = 48;
+// How far a tone mark over ü is lifted, as on the letter tile.
+constexpr float kRaiseOverUmlaut = 10.0f;
 constexpr engine::Color kFirstLetterColor{1, 0, 0, 1};
 constexpr engine::Color kLaterLetterColor{0, 0, 1, 1};
 
@@ -108,8 +110,13 @@ void WordCell::SetPitch(int pitch) {
     if (!mark) return;
     lp::Attach(mark, carrier);
     _pitchObj = mark;
-    if (imgTypeList[static_cast<size_t>(_pitchPos)] == lp::kDotted) {
+    int carrierNumber = imgTypeList[static_cast<size_t>(_pitchPos)];
+    if (carrierNumber == lp::kDotted) {
         if (engine::Image* dot = lp::InnerMark(carrier)) dot->color.a = 0;
+    } else if (carrierNumber == lp::kUmlaut) {
+        // The marks are drawn to clear the dots of ü only when raised: lift the whole mark
+        // picture, whose place the pool resets, so the mark can still be pooled.
+        mark->transform()->SetLocalPosition({0, kRaiseOverUmlaut, 0});
     }
 }
 

@@ -203,10 +203,16 @@ TEST_F(WordCellTest, TheDotsGiveWayForTheToneOnIAndAlwaysInsideUe) {
         EXPECT_EQ(lp::InnerMark(Picture(xue, 1))->color.a, 0.0f) << tone;
     }
 
-    // n + ü in a word keeps its dots, with the mark over them.
+    // n + ü in a word keeps its dots, with the mark lifted clear of them.
     WordCell* nu = NewCell(MakeWord({"7", "36"}, 3), false);
     EXPECT_EQ(lp::InnerMark(Picture(nu, 1))->color.a, 1.0f);
-    EXPECT_EQ(nu->pitchObj()->parent(), Picture(nu, 1));
+    GameObject* mark = nu->pitchObj();
+    EXPECT_EQ(mark->parent(), Picture(nu, 1));
+    EXPECT_FLOAT_EQ(mark->transform()->localPosition().y, 10.0f);
+    // The lift is undone by the pool, so the mark is pooled and comes back level.
+    nu->SetWord(MakeWord({"1", "31"}, 3), false);
+    EXPECT_EQ(nu->pitchObj(), mark);
+    EXPECT_FLOAT_EQ(mark->transform()->localPosition().y, 0.0f);
 }
 
 TEST_F(WordCellTest, ShowingAnotherWordGivesEverythingBackAndPlacesTheToneAfresh) {
