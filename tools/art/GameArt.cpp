@@ -64,8 +64,8 @@ Image EaterBody() {
         img.Fill(Circle({pupil.x - 8, pupil.y - 9}, 8), kWhite);
         img.Fill(Circle({pupil.x + 9, pupil.y + 8}, 3.5f), kWhite);
     }
-    img.Fill(Ellipse({92, 196}, 30, 18), WithAlpha(Hex(0xFF7A9A), 0.55f));
-    img.Fill(Ellipse({328, 196}, 30, 18), WithAlpha(Hex(0xFF7A9A), 0.55f));
+    img.Fill(Ellipse({92, 196}, 30, 18), WithAlpha(Hex(0xFF9EBB), 0.9f));
+    img.Fill(Ellipse({328, 196}, 30, 18), WithAlpha(Hex(0xFF9EBB), 0.9f));
 
     // An open smiling mouth: the lower half of an ellipse, dark inside with a pink tongue.
     Shape mouth = Intersect(Ellipse({210, 180}, 104, 62), RoundRect(90, 180, 240, 80, 0));
