@@ -21,10 +21,10 @@ using PictureList = std::vector<Picture>;
 // Buttons, panels, the star, the next-letter marker, letter-chart tiles, icons and the lock.
 PictureList DrawUi();
 // Fruits with their eyes, the treats and the eater with its tongue.
-PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitSpec>& fruits,
-                          const std::vector<TreatSpec>& treats);
+PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& fruits,
+                          const std::vector<TreatEntry>& treats);
 // The five looks of every pet kind and the pets' shadow.
-PictureList DrawPets(const EmojiFont& font, const std::vector<PetSpec>& pets);
+PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).

@@ -133,13 +133,13 @@ std::vector<std::string> TwoDigitKeys(int count) {
 
 }  // namespace
 
-std::vector<FruitSpec> LoadFruits(const std::filesystem::path& file, const GlyphCheck& has) {
+std::vector<FruitEntry> LoadFruits(const std::filesystem::path& file, const GlyphCheck& has) {
     Table t = ReadTable(file, 5, "number emoji eye-x eye-y eye-height");
     Seen seen(t, "fruit");
-    std::vector<FruitSpec> out;
+    std::vector<FruitEntry> out;
     const float frame = static_cast<float>(kItemFrame);
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        FruitSpec f;
+        FruitEntry f;
         f.number = PictureNumber(t, r, kFruitCount);
         f.emoji = Emoji(t, r, 1, has);
         f.eyeHeight = Number(t, r, 4, "eye height", 12, frame / 3);
@@ -155,12 +155,12 @@ std::vector<FruitSpec> LoadFruits(const std::filesystem::path& file, const Glyph
     return out;
 }
 
-std::vector<TreatSpec> LoadTreats(const std::filesystem::path& file, const GlyphCheck& has) {
+std::vector<TreatEntry> LoadTreats(const std::filesystem::path& file, const GlyphCheck& has) {
     Table t = ReadTable(file, 2, "number emoji");
     Seen seen(t, "treat");
-    std::vector<TreatSpec> out;
+    std::vector<TreatEntry> out;
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        TreatSpec s;
+        TreatEntry s;
         s.number = PictureNumber(t, r, kTreatCount);
         s.emoji = Emoji(t, r, 1, has);
         seen.Add(t.fields[r][0], r);
@@ -171,15 +171,15 @@ std::vector<TreatSpec> LoadTreats(const std::filesystem::path& file, const Glyph
     return out;
 }
 
-std::vector<PetSpec> LoadPets(const std::filesystem::path& file, const GlyphCheck& has) {
+std::vector<PetEntry> LoadPets(const std::filesystem::path& file, const GlyphCheck& has) {
     Table t = ReadTable(file, 14,
                         "kind emoji size centre-x centre-y head-x head-y head-width head-tilt "
                         "neck-x neck-y neck-width cape-angle cape-layer");
     Seen seen(t, "pet kind");
-    std::vector<PetSpec> out;
+    std::vector<PetEntry> out;
     const float frame = static_cast<float>(kPetFrame);
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        PetSpec p;
+        PetEntry p;
         p.kind = t.fields[r][0];
         if (std::find_if(kPetKinds.begin(), kPetKinds.end(),
                          [&](const char* k) { return p.kind == k; }) == kPetKinds.end())

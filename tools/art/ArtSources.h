@@ -21,7 +21,7 @@ inline constexpr int kPetLevels = 5;
 inline constexpr std::array<const char*, 10> kPetKinds = {
     "puppy", "chicken", "duck", "cat", "dog", "pony", "pig", "goat", "sheep", "cow"};
 
-struct FruitSpec {
+struct FruitEntry {
     int number = 0;         // 1 to kFruitCount
     char32_t emoji = 0;
     float eyeX = 0;         // centre of the pair of eyes in the frame
@@ -29,12 +29,12 @@ struct FruitSpec {
     float eyeHeight = 0;    // height of one eye
 };
 
-struct TreatSpec {
+struct TreatEntry {
     int number = 0;  // 1 to kTreatCount
     char32_t emoji = 0;
 };
 
-struct PetSpec {
+struct PetEntry {
     std::string kind;
     char32_t emoji = 0;
     float size = 0;          // the animal's longer side in the frame
@@ -55,8 +55,8 @@ struct PetSpec {
 using GlyphCheck = std::function<bool(char32_t)>;
 
 // Each returns the entries sorted by number (pets in kind order), all present exactly once.
-std::vector<FruitSpec> LoadFruits(const std::filesystem::path& file, const GlyphCheck& has);
-std::vector<TreatSpec> LoadTreats(const std::filesystem::path& file, const GlyphCheck& has);
-std::vector<PetSpec> LoadPets(const std::filesystem::path& file, const GlyphCheck& has);
+std::vector<FruitEntry> LoadFruits(const std::filesystem::path& file, const GlyphCheck& has);
+std::vector<TreatEntry> LoadTreats(const std::filesystem::path& file, const GlyphCheck& has);
+std::vector<PetEntry> LoadPets(const std::filesystem::path& file, const GlyphCheck& has);
 
 }  // namespace art

@@ -24,7 +24,7 @@ std::string Two(int n) {
 }
 
 // A pair of round cartoon eyes looking a little down and inwards.
-Image Eyes(const FruitSpec& f) {
+Image Eyes(const FruitEntry& f) {
     Image img(kItemFrame, kItemFrame);
     const float h = f.eyeHeight, w = h * 0.8f, gap = w * 1.22f;
     for (int side = -1; side <= 1; side += 2) {
@@ -115,15 +115,15 @@ Image Sticker(const Image& picture, int frame, float edge) {
     return out;
 }
 
-PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitSpec>& fruits,
-                          const std::vector<TreatSpec>& treats) {
+PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& fruits,
+                          const std::vector<TreatEntry>& treats) {
     PictureList out;
-    for (const FruitSpec& f : fruits) {
+    for (const FruitEntry& f : fruits) {
         out.push_back({"ui/item/fruitx_icon_" + Two(f.number),
                        Sticker(FitEmoji(font.Render(f.emoji), kItemArt), kItemFrame, kStickerEdge)});
         out.push_back({"ui/eye/fruitx_icon_y_" + Two(f.number), Eyes(f)});
     }
-    for (const TreatSpec& t : treats) {
+    for (const TreatEntry& t : treats) {
         out.push_back({"ui/item2/xcw_icon_" + Two(t.number),
                        Sticker(FitEmoji(font.Render(t.emoji), kItemArt), kItemFrame, kStickerEdge)});
     }

@@ -86,7 +86,7 @@ void PaintCrown(Image& img, Vec2 base, float w, float deg) {
 
 // A cape hanging from the neck, its hem swung to the right by the kind's cape angle; the
 // royal one is purple with a white fur hem.
-void PaintCape(Image& img, const PetSpec& p, bool royal) {
+void PaintCape(Image& img, const PetEntry& p, bool royal) {
     const Vec2 n{p.neckX, p.neckY};
     // A cape over a side view is a short shoulder cloak that leaves the body in sight; one
     // behind a front view flares out under the chin as far as the frame allows.
@@ -115,7 +115,7 @@ void PaintCape(Image& img, const PetSpec& p, bool royal) {
     }
 }
 
-Image PetLook(const Image& animal, const PetSpec& p, int level, Color bow) {
+Image PetLook(const Image& animal, const PetEntry& p, int level, Color bow) {
     Image img(kPetFrame, kPetFrame);
     int ax = static_cast<int>(std::lround(p.centreX - static_cast<float>(animal.Width()) / 2));
     int ay = static_cast<int>(std::lround(p.centreY - static_cast<float>(animal.Height()) / 2));
@@ -151,9 +151,9 @@ Image Shadow() {
 
 }  // namespace
 
-PictureList DrawPets(const EmojiFont& font, const std::vector<PetSpec>& pets) {
+PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets) {
     std::vector<Image> animals;
-    for (const PetSpec& p : pets) animals.push_back(FitEmoji(font.Render(p.emoji), p.size));
+    for (const PetEntry& p : pets) animals.push_back(FitEmoji(font.Render(p.emoji), p.size));
 
     // Each kind is drawn on its own thread; the looks land in kind and level order.
     std::vector<PictureList> byKind(pets.size());
