@@ -758,7 +758,11 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
 }
 
 void SdlBackend::DrawText(const DrawItem& item) {
-    float scale = Screen::scale();
+    // Rasterise at the size the text is shown: the screen's scale times the scale of the
+    // objects above the label, so scaled-up labels stay sharp.
+    const Affine& m = item.toCanvas;
+    float objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    float scale = Screen::scale() * (objectScale > 1e-6f ? objectScale : 1.0f);
     if (item.fontSize <= 0 || scale <= 0) return;
     int pixels =
         std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
