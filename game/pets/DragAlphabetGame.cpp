@@ -1,0 +1,479 @@
+// DragAlphabetGame: items and cells, the pointer handlers, the tongues, the pet walk, eating
+// and the reward stars of the drag game.
+#include "game/pets/DragAlphabetGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/content/GameDefine.h"
+#include "game/pets/FollowBody.h"
+#include "game/pets/FruitxItem.h"
+#include "game/pets/PetManeger.h"
+#include "game/save/DataManager.h"
+#include "game/shell/GameSceneManager.h"
+#include "game/shell/SoundManager.h"
+#include "game/widgets/Alphabet.h"
+#include "game/widgets/LetterWrite.h"
+#include "game/widgets/WordCell.h"
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr int kWalkState = 19;
+constexpr int kSnapState = 3;
+constexpr float kItemLift = 60.0f;  // where a tile or word sits on its item
+constexpr float kSlideSpeed = 10.0f;
+constexpr float kHopDelay = 0.5f;
+constexpr float kStarFlight = 1.0f;
+constexpr float kEndDelay = 2.0f;
+
+void Say(const std::string& line) { engine::Log::Info("drag game: " + line); }
+
+SoundManager* Sound() { return SoundManager::Instance.get(); }
+
+// The first active component of that kind in the subtree, or null.
+template <typename T>
+T* FirstInChildren(GameObject* go) {
+    if (!go) return nullptr;
+    auto all = go->GetComponentsInChildren<T>();
+    return all.empty() ? nullptr : all.front();
+}
+
+// Stops every graphic of a subtree from catching touches, so that the board gets them.
+void PassTouchesThrough(GameObject* go) {
+    if (!go) return;
+    for (auto* g : go->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
+}
+
+}  // namespace
+
+// ---- rules --------------------------------------------------------------------------------
+
+int DragAlphabetGame::FruitLimit(int learnedLetters) {
+    return std::min(std::max(learnedLetters, 0) / 5 + 4, kFruitPictures + 1);
+}
+
+float DragAlphabetGame::TongueSpeed(float dis) {
+    if (dis > 400 && dis < 500) return 7;
+    if (dis > 200) return 9;
+    if (dis > 20) return 12;
+    return 3;
+}
+
+float DragAlphabetGame::Angle(Vector2 a, Vector2 b) {
+    float deg = std::atan2(b.y - a.y, b.x - a.x) * engine::kRad2Deg;
+    if (deg < 0) deg += 360;
+    return deg;
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+void DragAlphabetGame::Start() {
+    _colorList = {engine::Color(1, 0.8862745f, 0.6313726f, 1),
+                  engine::Color(0.9647059f, 0.95686275f, 0.72156864f, 1),
+                  engine::Color(0, 0.1764706f, 0.3137255f, 1),
+                  engine::Color(0.9529412f, 0.67058825f, 0.23137255f, 1)};
+    engine::Color board = _colorList[static_cast<size_t>(
+        engine::Random::Range(0, static_cast<int>(_colorList.size())))];
+    if (auto* img = GetComponent<engine::Image>()) img->color = board;
+    LoadItemBg();
+    SetItem();
+}
+
+void DragAlphabetGame::LoadItemBg() {
+    int learned = 0;
+    if (DataManager::Instance) {
+        learned = static_cast<int>(DataManager::Instance->MainData.AlphabetLearn.StringList().size());
+    } else {
+        Say("no save store; counting no learned letters");
+    }
+    const int limit = FruitLimit(learned);
+    auto make = [this](const char* path) -> FruitxItem* {
+        GameObject* item = engine::Resources::Instantiate(path, gameObject());
+        if (!item) return nullptr;  // the resources log the missing template
+        item->transform()->SetLocalPosition(letterDefaultPos);
+        item->transform()->SetLocalScale({1, 1, 1});
+        itemObj.emplace_back(item);
+        return item->GetComponent<FruitxItem>();
+    };
+    for (int i = 0; i < kFruitCount; ++i) {
+        int index = engine::Random::Range(1, limit);
+        if (FruitxItem* fruit = make("prefab/itemFruit")) fruit->SetIndex(index);
+    }
+    for (int i = 0; i < kBombCount; ++i) {
+        int index = engine::Random::Range(1, kBombPictures + 1);
+        if (FruitxItem* bomb = make("prefab/itemBomb")) bomb->SetBombIndex(index);
+    }
+}
+
+GameObject* DragAlphabetGame::GetLetterObj(GameObject* item, const LetterPtr& letter) {
+    GameObject* tile = engine::Resources::Instantiate("alphabet", item);
+    if (!tile) return nullptr;
+    tile->transform()->SetLocalScale({1, 1, 1});
+    tile->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* alphabet = tile->GetComponent<Alphabet>()) alphabet->SetLetter(letter, true);
+    if (auto* img = tile->GetComponent<engine::Image>()) img->raycastTarget = false;
+    return tile;
+}
+
+void DragAlphabetGame::SetItem() {
+    if (SoundManager* sound = Sound()) sound->PlayBg(engine::Random::Range(11, 13));
+
+    petName = DataManager::Instance ? DataManager::Instance->MainData.PetName.DataString() : "";
+    if (!petName.empty()) {
+        if (!GameDefine::PetTypeFromName(petName)) {
+            Say("the chosen pet \"" + petName + "\" is not a pet kind; playing without a pet");
+        } else if (!PetManeger::Instance) {
+            Say("no pet catalogue; playing without a pet");
+        } else if (GameObject* pet = PetManeger::Instance->GetPet(petName)) {
+            if (GameObject* eater = targetObj.get()) eater->SetActive(false);
+            pet->SetParent(gameObject(), false);
+            pet->transform()->SetLocalPosition({0, -500, 0});
+            pet->transform()->SetLocalScale({1, 1, 1});
+            // The pet walks about the board; touches on it belong to the board.
+            PassTouchesThrough(pet);
+            _pet = pet;
+            for (auto& tongue : tongueObj) {
+                if (GameObject* t = tongue.get()) t->SetActive(false);
+            }
+        }
+    }
+
+    LetterPtr letter = LetterWrite::Instance ? LetterWrite::Instance->GetLearnLetter() : nullptr;
+    if (!letter) {
+        Say("no lesson letter; the items stay blank");
+    } else if (letter->letterType != GameDefine::LetterType::声母) {
+        for (size_t i = 0; i < itemObj.size(); ++i) {
+            GameObject* tile = GetLetterObj(itemObj[i].get(), letter);
+            if (!tile) continue;
+            tile->transform()->SetLocalPosition({0, kItemLift, 0});
+            auto* alphabet = tile->GetComponent<Alphabet>();
+            if (!alphabet) continue;
+            if (i >= 1) alphabet->SetPitch(static_cast<int>(i % 5));
+            alphabet->SetColor(engine::Color::White());
+        }
+    } else {
+        WordPtr word = AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
+        if (!word) Say("no lesson word for initial " + letter->letter + "; showing the letter");
+        for (size_t i = 0; i < itemObj.size(); ++i) {
+            GameObject* item = itemObj[i].get();
+            if (i < 2 && word) {
+                WordCell* cell = AlphabetManeger::Instance->GetWordPinyin(word, item, true);
+                if (!cell) continue;
+                cell->transform()->SetLocalPosition({0, kItemLift, 0});
+                if (auto* img = cell->GetComponent<engine::Image>()) img->raycastTarget = false;
+                cell->SetColor(engine::Color::White());
+                continue;
+            }
+            GameObject* tile = GetLetterObj(item, letter);
+            if (!tile) continue;
+            tile->transform()->SetLocalPosition({0, kItemLift, 0});
+            if (auto* alphabet = tile->GetComponent<Alphabet>()) {
+                alphabet->SetColor(engine::Color::White());
+            }
+        }
+    }
+    RandomAllPos();
+}
+
+void DragAlphabetGame::RandomAllPos() {
+    for (auto& item : itemObj) {
+        if (GameObject* go = item.get()) RandomItemPos(go);
+    }
+}
+
+// ---- cells --------------------------------------------------------------------------------
+
+Vector2 DragAlphabetGame::CellPosition(int32_t cell) const {
+    return {_itemStartPos.x + _itemGapPos.x * static_cast<float>(cell % _col),
+            _itemStartPos.y + _itemGapPos.y * static_cast<float>(cell / _col)};
+}
+
+int32_t DragAlphabetGame::FreeIndex() const {
+    std::vector<int32_t> free;
+    for (int32_t i = 0; i < _row * _col; ++i) {
+        if (!_itemPosDic.count(i)) free.push_back(i);
+    }
+    if (free.empty()) return -1;
+    return free[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(free.size())))];
+}
+
+void DragAlphabetGame::RandomItemPos(GameObject* item) {
+    if (!item) return;
+    std::optional<int32_t> old;
+    for (const auto& [cell, holder] : _itemPosDic) {
+        if (holder.get() == item) {
+            old = cell;
+            break;
+        }
+    }
+    int32_t cell = FreeIndex();
+    if (cell < 0) {
+        Say("no free cell for an item; it stays where it is");
+        return;
+    }
+    item->transform()->SetAnchoredPosition(CellPosition(cell));
+    if (old) _itemPosDic.erase(*old);
+    _itemPosDic[cell] = engine::Ref<GameObject>(item);
+}
+
+// ---- the pointer --------------------------------------------------------------------------
+
+bool DragAlphabetGame::PointerInBoard(Vector2& out) const {
+    GameObject* parent = gameObject()->parent();
+    if (!parent || !parent->GetComponentInParent<engine::Canvas>()) return false;
+    Vector2 canvas = engine::Screen::ScreenToCanvas(engine::Input::pointerPosition());
+    Vector2 local;
+    if (!transform()->WorldToLocal(canvas, local)) return false;
+    out = local - transform()->rect().center();
+    return true;
+}
+
+Vector2 DragAlphabetGame::WorldToBoard(Vector3 world) const {
+    Vector2 local;
+    if (!transform()->WorldToLocal(world.xy(), local)) return {};
+    return local - transform()->rect().center();
+}
+
+bool DragAlphabetGame::StrictlyInside(GameObject* go, Vector2 p) const {
+    if (!go) return false;
+    Vector2 c = go->transform()->anchoredPosition();
+    Vector2 half = go->transform()->size() * 0.5f;
+    return p.x > c.x - half.x && p.x < c.x + half.x && p.y > c.y - half.y && p.y < c.y + half.y;
+}
+
+GameObject* DragAlphabetGame::ItemAt(Vector2 point) const {
+    GameObject* found = nullptr;
+    for (const auto& item : itemObj) {
+        if (StrictlyInside(item.get(), point)) found = item.get();
+    }
+    return found;
+}
+
+bool DragAlphabetGame::HitsTarget(Vector2 point) const {
+    if (StrictlyInside(targetObj.get(), point)) return true;
+    return _pet && StrictlyInside(targetObj2.get(), point);
+}
+
+bool DragAlphabetGame::OnBoard(GameObject* item) const {
+    return item && std::any_of(itemObj.begin(), itemObj.end(),
+                               [item](const engine::Ref<GameObject>& r) { return r.get() == item; });
+}
+
+void DragAlphabetGame::PointDown() {
+    _bcanDrag = false;
+    Vector2 point;
+    if (PointerInBoard(point)) _dragObj = ItemAt(point);
+    GameObject* held = _dragObj.get();
+    if (!held) return;
+    _originPos = held->transform()->anchoredPosition();
+    held->transform()->SetAsLastSibling();  // drawn above the others while it is held
+    if (auto* tile = FirstInChildren<Alphabet>(held)) {
+        tile->PlaySound();
+    } else if (auto* cell = FirstInChildren<WordCell>(held)) {
+        cell->PlaySound();
+    }
+    _bcanDrag = true;
+}
+
+void DragAlphabetGame::PointClick() {
+    if (_bDraging) return;
+    Vector2 point;
+    if (!PointerInBoard(point)) return;
+    if (!_pet) {
+        StartCoroutine(StickTongue(point));
+    } else {
+        PetRandomMove(point);
+    }
+}
+
+void DragAlphabetGame::BeginDrag() { _bDraging = true; }
+
+void DragAlphabetGame::Drag() {
+    if (!_bcanDrag) return;
+    GameObject* held = _dragObj.get();
+    Vector2 point;
+    if (!held || !PointerInBoard(point)) return;
+    held->transform()->SetAnchoredPosition(point);
+}
+
+void DragAlphabetGame::DragEnd() {
+    Vector2 point;
+    if (_bcanDrag && PointerInBoard(point)) {
+        if (HitsTarget(point)) {
+            if (_dragObj) GetLetter();
+        } else if (_dragObj) {
+            StartCoroutine(MoveToOriginPos());
+        }
+    }
+    _dragObj.reset();
+    _bcanDrag = false;
+    _bDraging = false;
+}
+
+// ---- sending back -------------------------------------------------------------------------
+
+engine::Routine DragAlphabetGame::MoveToOriginPos() {
+    engine::Ref<GameObject> item = _dragObj;
+    if (!item) co_return;
+    const Vector2 from = item->transform()->anchoredPosition();
+    // The spot it was picked up from, kept in case another item is pressed on the way back.
+    const Vector2 to = _originPos;
+    float t = 0;
+    while (t < 1) {
+        t += kSlideSpeed * engine::Time::deltaTime();
+        float k = std::min(t, 1.0f);
+        if (!item) co_return;
+        item->transform()->SetAnchoredPosition(from + (to - from) * k);
+        if (t < 1) co_await engine::NextFrame();
+    }
+    co_await engine::WaitForSeconds(kHopDelay);
+    // An item fetched meanwhile is gone from the board and keeps no cell.
+    if (item && OnBoard(item.get()) && item.get() != _dragObj.get()) RandomItemPos(item.get());
+}
+
+// ---- the tongue ---------------------------------------------------------------------------
+
+engine::Routine DragAlphabetGame::StickTongue(Vector2 point) {
+    engine::Ref<GameObject> tongue = tongueObj[static_cast<size_t>(engine::Random::Range(0, 2))];
+    if (!tongue) co_return;
+    engine::Transform* tt = tongue->transform();
+    Vector2 base = WorldToBoard(tt->position());
+    float dis = (point - base).Length();
+    float a = Angle(base, point);
+    tt->SetLocalEulerAngles({0, 0, a});
+    const Vector2 size = tt->sizeDelta();
+    const float speed = TongueSpeed(dis);
+    auto setWidth = [&](float t) {
+        if (tongue) tongue->transform()->SetSizeDelta({dis * std::clamp(t, 0.0f, 1.0f), size.y});
+    };
+
+    // Out: a step of growth every frame, the first one at once.
+    float t = 0;
+    while (true) {
+        t += speed * engine::Time::deltaTime();
+        setWidth(t);
+        if (t >= 1) break;
+        co_await engine::NextFrame();
+        if (!tongue) co_return;
+    }
+    GameObject* tip = tongue->childCount() > 0 ? tongue->child(0) : nullptr;
+    engine::Ref<GameObject> fetched = _dragObj;
+    if (fetched && tip) fetched->SetParent(tip, true);
+    // Back in.
+    while (true) {
+        co_await engine::NextFrame();
+        if (!tongue) co_return;
+        t -= speed * engine::Time::deltaTime();
+        setWidth(t);
+        if (t <= 0) break;
+    }
+    GameObject* item = fetched.get();
+    if (!item) co_return;
+    if (item->parent() != gameObject()) {
+        item->SetParent(gameObject(), true);
+        item->transform()->SetLocalEulerAngles({0, 0, 0});
+    }
+    if (OnBoard(item)) EatItem(item);
+}
+
+// ---- the pet ------------------------------------------------------------------------------
+
+void DragAlphabetGame::PetRandomMove(Vector2 point) {
+    GameObject* pet = _pet.get();
+    if (!pet) return;
+    if (PetManeger::Instance) PetManeger::Instance->PlayAudio(pet);
+    if (_petTween && _petTween->active()) _petTween->Kill();
+    Vector3 from = pet->transform()->localPosition();
+    float a = Angle(from.xy(), point);
+    if (auto* fb = pet->GetComponent<FollowBody>()) fb->SetRotat(90 - a);
+    if (PetManeger::Instance) PetManeger::Instance->AnimatPlay(pet, kWalkState);
+    float d = (point - from.xy()).Length();
+    engine::Ref<DragAlphabetGame> self(this);
+    _petTween = engine::Tweens::LocalMove(pet->transform(), {point.x, point.y, 0}, d / kPetSpeed);
+    _petTween->SetEase(engine::Ease::Linear)->OnComplete([self] {
+        if (DragAlphabetGame* game = self.get()) game->PetMoveEnd();
+    });
+}
+
+void DragAlphabetGame::PetMoveEnd() {
+    if (GameObject* pet = _pet.get(); pet && PetManeger::Instance) {
+        PetManeger::Instance->AnimatPlay(pet, kSnapState);
+    }
+    if (_dragObj) GetLetter();
+}
+
+// ---- eating and rewards -------------------------------------------------------------------
+
+void DragAlphabetGame::GetLetter() { EatItem(_dragObj.get()); }
+
+void DragAlphabetGame::EatItem(GameObject* item) {
+    if (!item || !OnBoard(item)) return;
+    item->SetActive(false);
+    std::erase_if(itemObj, [item](const engine::Ref<GameObject>& r) { return r.get() == item; });
+    GetStarTip(item);
+    if (_dragObj.get() == item) _dragObj.reset();
+}
+
+void DragAlphabetGame::GetStarTip(GameObject* item) {
+    if (SoundManager* sound = Sound()) sound->PlayAudio("game/Gold");
+    GameObject* star = engine::Resources::Instantiate("prefab/starTip", gameObject());
+    Vector2 from = WorldToBoard(item->transform()->position());
+    Vector2 to = starPos ? WorldToBoard(starPos->transform()->position()) : from;
+    engine::Ref<DragAlphabetGame> self(this);
+    engine::Ref<GameObject> starRef(star);
+    ++_starsFlying;
+    auto landed = [self, starRef] {
+        if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
+        if (GameObject* s = starRef.get()) GameObject::Destroy(s);
+        DragAlphabetGame* game = self.get();
+        if (!game) return;
+        --game->_starsFlying;
+        // The end comes with the last star, once, however close together the last items went.
+        if (!game->itemObj.empty() || game->_starsFlying > 0 || game->_endShown) return;
+        game->_endShown = true;
+        if (SoundManager* sound = Sound()) sound->PlayAudio("game/Win01");
+        game->StartCoroutine(game->ShowEndTip());
+    };
+    if (!star) {
+        // Without the star picture the reward still lands, a flight later.
+        Invoke(kStarFlight, landed);
+        return;
+    }
+    star->transform()->SetLocalPosition({from.x, from.y, 0});
+    star->transform()->SetLocalScale({1, 1, 1});
+    engine::Tweens::LocalMoveX(star->transform(), to.x, kStarFlight);
+    engine::Tweens::LocalMoveY(star->transform(), to.y, kStarFlight)
+        ->SetEase(engine::Ease::OutCubic)
+        ->OnComplete(landed);
+}
+
+engine::Routine DragAlphabetGame::ShowEndTip() {
+    co_await engine::WaitForSeconds(kEndDelay);
+    if (GameObject* panel = endTipObj.get()) panel->SetActive(true);
+}
+
+// ---- the end panel ------------------------------------------------------------------------
+
+void DragAlphabetGame::ToLearnNextLetter() {
+    if (SoundManager* sound = Sound()) sound->PlayClick();
+    if (GameSceneManager::Instance) {
+        GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::Alphabet);
+    }
+}
+
+void DragAlphabetGame::BackToHall() {
+    if (SoundManager* sound = Sound()) sound->PlayClick();
+    if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
+}
