@@ -3,6 +3,7 @@
 
 #include "game/content/AlphabetManeger.h"
 #include "game/shell/App.h"
+#include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
@@ -16,5 +17,6 @@ bool RegisterGame() {
     RegisterWidgetVerbs();
     RegisterPetTemplates();
     shell::RegisterShellScenes();
+    drag_game::RegisterDragGame();
     return true;
 }
