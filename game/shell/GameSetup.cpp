@@ -3,6 +3,7 @@
 
 #include "game/content/AlphabetManeger.h"
 #include "game/shell/App.h"
+#include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
 #include "game/shell/ShellLayout.h"
@@ -18,5 +19,6 @@ bool RegisterGame() {
     RegisterPetTemplates();
     shell::RegisterShellScenes();
     drag_game::RegisterDragGame();
+    RegisterHall();
     return true;
 }

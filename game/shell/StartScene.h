@@ -1,0 +1,89 @@
+// The hall's controller: binds the area buttons, shows the collected letter pictures and
+// walks the chosen pet about.
+#pragma once
+
+#include <functional>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+
+class StartScene : public engine::Component {
+  public:
+    // The walk: targets are drawn in [-kWalkHalfX, kWalkHalfX) x [-kWalkHalfY, kWalkHalfY)
+    // around petpos, walked at kWalkSpeed units per second after a pause of kPauseMin to
+    // kPauseMax seconds.
+    static constexpr int kWalkHalfX = 320;
+    static constexpr int kWalkHalfY = 170;
+    static constexpr float kWalkSpeed = 50.0f;
+    static constexpr float kPauseMin = 0.5f;
+    static constexpr float kPauseMax = 2.0f;
+    static constexpr float kPetScale = 0.4f;
+    static constexpr float kPictureScale = 0.4f;
+    // Pet motions by the catalogue's index: standing and walking.
+    static constexpr int kIdleState = 0;
+    static constexpr int kWalkState = 19;
+    // Played when the runner game is tapped while there is no pet to run with.
+    static constexpr const char* kRefuseSound = "game/click_error";
+
+    // Set by the layout.
+    engine::Ref<engine::GameObject> SchoolBtn;
+    engine::Ref<engine::GameObject> ZooBtn;
+    engine::Ref<engine::GameObject> ExamBtn;
+    engine::Ref<engine::GameObject> InfoBtn;
+    engine::Ref<engine::GameObject> TestWordBtn;
+    engine::Ref<engine::GameObject> TipObj;
+    engine::Ref<engine::GameObject> tipCloseBtn;
+    // Its children are the slots of the collected pictures, in order.
+    engine::Ref<engine::GameObject> letterSpriteGrid;
+    engine::Ref<engine::GameObject> petpos;
+    // Shown on TestWordBtn while there is no pet (optional).
+    engine::Ref<engine::GameObject> petLock;
+
+    // The pet walking about, or null.
+    engine::Ref<engine::GameObject> _pet;
+
+    // Binds the buttons, starts the music, shows the pictures and the pet, asks for the banner.
+    void Start() override;
+
+    // Button handlers.
+    void ToSchool();
+    void ToZoo();
+    void ToExam();
+    // Only while the Android side allows the information panel.
+    void OpenInfo();
+    void CloseInfo();
+    // The runner game, without a click sound. With no pet to run with it only plays the
+    // refusal sound.
+    void ToTestwrod();
+    // A click, then the runner game (no button of the hall is bound to it).
+    void ToPetGame();
+
+    // Adds call as a click listener of btn's Button; a missing object or button is logged.
+    static void SetBtnCall(engine::GameObject* btn, std::function<void()> call);
+
+    // Puts the picture of each saved LetterSprite entry into its slot of letterSpriteGrid,
+    // white, at 0.4 scale. Entries that are not picture numbers, or that have no picture,
+    // leave their slot empty (one log line each); entries beyond the last slot are left out
+    // (one log line for all of them).
+    void InitLetterSprite();
+    // Shows the chosen pet under petpos and starts its walk; nothing without one.
+    void InitPet();
+
+    // Walk cycle: stand for a random pause, then walk to a random point and start again.
+    void PetRandomTime();
+    engine::Routine PetRandomMove(float pause);
+    // One walk of the cycle: turns the pet toward target (petpos's local space), plays the
+    // walk and moves it there at kWalkSpeed; on arrival the next pause begins.
+    void PetWalkTo(engine::Vector2 target);
+
+    // The direction from origin to target in degrees, in [0, 360).
+    static float TwoPointAngle(engine::Vector2 origin, engine::Vector2 target);
+
+    // The walk under way (null while standing); for tests and benchmarks.
+    const engine::TweenPtr& walkTween() const { return _walk; }
+
+  private:
+    engine::TweenPtr _walk;
+};

@@ -1,0 +1,166 @@
+// Tests of the star counter label: it shows the total, follows every change at once, and
+// stops following when it goes, also when the save store went first.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "game/save/DataManager.h"
+#include "game/shell/StarEnent.h"
+
+namespace {
+
+using engine::GameObject;
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class StarEnentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetQuiet(true);
+        engine::Log::ClearLines();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch_ = fs::temp_directory_path() /
+                   ("pp_stars_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(scratch_);
+        engine::PlayerPrefs::ResetForTests();
+        engine::PlayerPrefs::Open(scratch_);
+        savedRoot_ = engine::Resources::Root();
+        engine::Engine::Init(nullptr);
+        engine::Engine::backend()->Init(1920, 1080, "test");
+        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
+        engine::Resources::ClearCaches(true);
+        store_ = GameObject::Create("Managers");
+        GameObject::DontDestroyOnLoad(store_);
+        data_ = store_->AddComponent<DataManager>();
+        canvas_ = GameObject::Create("Canvas");
+        canvas_->AddComponent<engine::Canvas>();
+        Frames(1);
+        ASSERT_EQ(DataManager::Instance, data_);
+    }
+    void TearDown() override {
+        engine::Engine::Shutdown();
+        engine::PlayerPrefs::ResetForTests();
+        engine::Resources::ClearCaches(true);
+        engine::Resources::SetRoot(savedRoot_);
+        fs::remove_all(scratch_);
+    }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
+    }
+    BaseData& Stars() { return data_->MainData.StarNum; }
+    StarEnent* Counter(const std::string& name) {
+        return layout::MakeStarCounter(canvas_, name, {0, 0});
+    }
+    static std::string Shown(StarEnent* label) { return label->starTxt->text; }
+
+    fs::path scratch_;
+    fs::path savedRoot_;
+    GameObject* store_ = nullptr;
+    DataManager* data_ = nullptr;
+    GameObject* canvas_ = nullptr;
+};
+
+TEST_F(StarEnentTest, EveryLabelShowsTheTotalAtStartAndEveryChangeAtOnce) {
+    Stars().ChangeValue(12);
+    StarEnent* a = Counter("A");
+    StarEnent* b = Counter("B");
+    Frames(1);
+    EXPECT_EQ(Shown(a), "12");
+    EXPECT_EQ(Shown(b), "12");
+    const std::pair<int, const char*> steps[] = {
+        {-5, "7"}, {100, "107"}, {-107, "0"}, {-30, "-30"}};
+    for (const auto& [delta, shown] : steps) {
+        Stars().ChangeValue(delta);  // no frame in between
+        EXPECT_EQ(Shown(a), shown) << delta;
+        EXPECT_EQ(Shown(b), shown) << delta;
+    }
+    Stars().SetIntValue(40000);
+    EXPECT_EQ(Shown(a), "40000");
+}
+
+TEST_F(StarEnentTest, ADestroyedLabelStopsFollowingAndTheOthersGoOn) {
+    const size_t before = Stars().IntEventCount();
+    StarEnent* a = Counter("A");
+    StarEnent* b = Counter("B");
+    Frames(1);
+    EXPECT_EQ(Stars().IntEventCount(), before + 2);
+    GameObject::Destroy(a->gameObject());
+    Frames(1);
+    EXPECT_EQ(Stars().IntEventCount(), before + 1);
+    Stars().ChangeValue(3);
+    EXPECT_EQ(Shown(b), "3");
+}
+
+TEST_F(StarEnentTest, LabelsOfAScreenStopFollowingWhenTheScreenGoes) {
+    engine::SceneManager::Register("withStars", [] {
+        GameObject* c = GameObject::Create("Canvas");
+        c->AddComponent<engine::Canvas>();
+        layout::MakeStarCounter(c, "Stars", {0, 0});
+        layout::MakeStarCounter(c, "Stars2", {0, 200});
+    });
+    engine::SceneManager::Register("plain", [] { GameObject::Create("Nothing"); });
+    const size_t before = Stars().IntEventCount();
+    for (int visit = 0; visit < 3; ++visit) {
+        engine::SceneManager::LoadScene("withStars");
+        Frames(2);
+        EXPECT_EQ(Stars().IntEventCount(), before + 2);
+        engine::SceneManager::LoadScene("plain");
+        Frames(2);
+        EXPECT_EQ(Stars().IntEventCount(), before) << "visit " << visit;
+    }
+    Stars().ChangeValue(1);  // nobody left to hear it
+}
+
+TEST_F(StarEnentTest, ALabelThatOutlivesTheSaveStoreGoesQuietly) {
+    StarEnent* a = Counter("A");
+    Frames(1);
+    GameObject::DestroyImmediate(store_);
+    ASSERT_EQ(DataManager::Instance, nullptr);
+    GameObject::Destroy(a->gameObject());
+    Frames(1);
+    SUCCEED();
+}
+
+TEST_F(StarEnentTest, WithoutASaveStoreTheLabelShowsZeroAndSaysWhy) {
+    GameObject::DestroyImmediate(store_);
+    StarEnent* a = Counter("A");
+    a->starTxt->text = "?";
+    Frames(1);
+    EXPECT_EQ(Shown(a), "0");
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    EXPECT_NE(engine::Log::Lines()[0].find("StarEnent"), std::string::npos);
+}
+
+TEST_F(StarEnentTest, TheBuiltCounterShowsTheStarPictureBesideTheNumber) {
+    StarEnent* a = Counter("A");
+    GameObject* star = a->gameObject()->FindChild("Star");
+    ASSERT_NE(star, nullptr);
+    auto* img = star->GetComponent<engine::Image>();
+    ASSERT_NE(img->sprite, nullptr);
+    EXPECT_EQ(img->sprite->path, "ui/star");
+    EXPECT_LT(star->transform()->localPosition().x, a->starTxt->transform()->localPosition().x);
+
+    // Without the picture a plain disc stands in and the number still shows.
+    engine::Resources::SetRoot(scratch_ / "no-assets");
+    engine::Resources::ClearCaches();
+    StarEnent* b = Counter("B");
+    Stars().ChangeValue(5);
+    Frames(1);
+    GameObject* disc = b->gameObject()->FindChild("Star");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->GetComponent<engine::Image>()->sprite, nullptr);
+    EXPECT_EQ(Shown(b), "5");
+}
+
+}  // namespace
