@@ -50,6 +50,18 @@ T* FirstInChildren(GameObject* go) {
     return all.empty() ? nullptr : all.front();
 }
 
+// The tile or word on an item is drawn in white on a dark see-through badge, so that it reads
+// on every fruit and every board colour; the item's eyes come in front of it.
+constexpr engine::Color kBadge{0.30f, 0.14f, 0.08f, 0.74f};
+void OnBadge(GameObject* label) {
+    if (!label) return;
+    if (auto* bg = label->GetComponent<engine::Image>()) bg->color = kBadge;
+    if (auto* cell = label->GetComponent<WordCell>()) cell->SetTxtColor(engine::Color::White());
+    GameObject* item = label->parent();
+    auto* food = item ? item->GetComponent<FruitxItem>() : nullptr;
+    if (food && food->eyeImg) food->eyeImg->transform()->SetAsLastSibling();
+}
+
 // Stops every graphic of a subtree from catching touches, so that the board gets them.
 void PassTouchesThrough(GameObject* go) {
     if (!go) return;
@@ -162,6 +174,7 @@ void DragAlphabetGame::SetItem() {
             if (!alphabet) continue;
             if (i >= 1) alphabet->SetPitch(static_cast<int>(i % 5));
             alphabet->SetColor(engine::Color::White());
+            OnBadge(tile);
         }
     } else {
         WordPtr word = AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
@@ -174,6 +187,7 @@ void DragAlphabetGame::SetItem() {
                 cell->transform()->SetLocalPosition({0, kItemLift, 0});
                 if (auto* img = cell->GetComponent<engine::Image>()) img->raycastTarget = false;
                 cell->SetColor(engine::Color::White());
+                OnBadge(cell->gameObject());
                 continue;
             }
             GameObject* tile = GetLetterObj(item, letter);
@@ -182,6 +196,7 @@ void DragAlphabetGame::SetItem() {
             if (auto* alphabet = tile->GetComponent<Alphabet>()) {
                 alphabet->SetColor(engine::Color::White());
             }
+            OnBadge(tile);
         }
     }
     RandomAllPos();
@@ -226,6 +241,20 @@ void DragAlphabetGame::RandomItemPos(GameObject* item) {
     item->transform()->SetAnchoredPosition(CellPosition(cell));
     if (old) _itemPosDic.erase(*old);
     _itemPosDic[cell] = engine::Ref<GameObject>(item);
+    SortDrawOrder();
+}
+
+void DragAlphabetGame::SortDrawOrder() {
+    // Lower rows are drawn over higher ones, so that the top of an item (its tone mark) is
+    // never hidden by the item above it.
+    std::vector<GameObject*> order;
+    for (const auto& [cell, holder] : _itemPosDic) {
+        if (GameObject* go = holder.get(); go && go->parent() == gameObject()) order.push_back(go);
+    }
+    std::stable_sort(order.begin(), order.end(), [](GameObject* a, GameObject* b) {
+        return a->transform()->anchoredPosition().y > b->transform()->anchoredPosition().y;
+    });
+    for (GameObject* go : order) go->transform()->SetAsLastSibling();
 }
 
 // ---- the pointer --------------------------------------------------------------------------
@@ -355,6 +384,9 @@ engine::Routine DragAlphabetGame::StickTongue(Vector2 point) {
     tt->SetLocalEulerAngles({0, 0, a});
     const Vector2 size = tt->sizeDelta();
     const float speed = TongueSpeed(dis);
+    // The tip shows only while the tongue is out.
+    GameObject* tip = tongue->childCount() > 0 ? tongue->child(0) : nullptr;
+    if (tip) tip->SetActive(true);
     auto setWidth = [&](float t) {
         if (tongue) tongue->transform()->SetSizeDelta({dis * std::clamp(t, 0.0f, 1.0f), size.y});
     };
@@ -368,9 +400,11 @@ engine::Routine DragAlphabetGame::StickTongue(Vector2 point) {
         co_await engine::NextFrame();
         if (!tongue) co_return;
     }
-    GameObject* tip = tongue->childCount() > 0 ? tongue->child(0) : nullptr;
     engine::Ref<GameObject> fetched = _dragObj;
-    if (fetched && tip) fetched->SetParent(tip, true);
+    if (fetched && tip) {
+        fetched->SetParent(tip, true);
+        fetched->transform()->SetLocalEulerAngles({0, 0, -a});  // it rides upright
+    }
     // Back in.
     while (true) {
         co_await engine::NextFrame();
@@ -378,6 +412,9 @@ engine::Routine DragAlphabetGame::StickTongue(Vector2 point) {
         t -= speed * engine::Time::deltaTime();
         setWidth(t);
         if (t <= 0) break;
+    }
+    if (tongue->childCount() > 0 && tongue->transform()->sizeDelta().x <= 0) {
+        tongue->child(0)->SetActive(false);
     }
     GameObject* item = fetched.get();
     if (!item) co_return;

@@ -106,6 +106,7 @@ class DragAlphabetGame : public engine::Component {
     // Whether a point lies strictly inside an object's rectangle in the board's space.
     bool StrictlyInside(engine::GameObject* go, engine::Vector2 point) const;
     bool OnBoard(engine::GameObject* item) const;
+    void SortDrawOrder();
 
     // The end is shown once, when the last star in flight lands on an empty board.
     bool _endShown = false;

@@ -24,9 +24,9 @@ constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
 constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
 // The board is wider than the canvas so that, drawn at kBoardScale, it covers it all; it is
 // nudged so that its five columns sit in the middle.
-constexpr Vector2 kBoardSize{engine::Screen::kReferenceWidth / kBoardScale,
-                             engine::Screen::kReferenceHeight / kBoardScale};
-constexpr Vector2 kBoardOffset{48, 30};
+constexpr Vector2 kBoardOffset{48, -10};
+constexpr Vector2 kBoardSize{(engine::Screen::kReferenceWidth + 2 * 48) / kBoardScale,
+                             (engine::Screen::kReferenceHeight + 2 * 10) / kBoardScale};
 // The tongues: a pink strip of this height from each corner of the eater's mouth.
 constexpr float kTongueHeight = 34;
 constexpr Vector2 kTipSize{64, 64};
@@ -56,7 +56,8 @@ engine::Image* Picture(GameObject* parent, const std::string& name, const std::s
 // root (220 x 220, FruitxItem)
 //   0 itemImg  the fruit or gift picture
 //   1 eyeImg   its eyes, in the same frame
-// The letter tile or word the board adds comes after them, so it is drawn on top.
+// The letter tile or word the board adds comes after them and covers the upper part of the
+// picture with its see-through badge; the board then brings the eyes to the front.
 GameObject* BuildItem(const char* name, GameObject* parent) {
     GameObject* root = GameObject::Create(name, parent);
     root->transform()->SetSizeDelta(kItemSize);
@@ -104,13 +105,13 @@ class StarTotalLabel : public engine::Component {
 };
 
 GameObject* BuildStarCounter(GameObject* canvas) {
-    const Vector2 size{300, 140};
+    const Vector2 size{280, 120};
     GameObject* box = layout::MakePanel(canvas, kStarCounter,
                                         {kHalfW - 40 - size.x / 2, kHalfH - 40 - size.y / 2}, size,
-                                        Color(1, 1, 1, 0.85f), 70);
+                                        Color(1, 1, 1, 0.85f), 60);
     GameObject* star =
-        Picture(box, "Star", "ui/star", {-75, 0}, {110, 110}, layout::kYellow, 55)->gameObject();
-    auto* label = layout::MakeText(box, "StarNum", "0", {60, 0}, {160, 120}, 80, kInk,
+        Picture(box, "Star", "ui/star", {-70, 0}, {96, 96}, layout::kYellow, 48)->gameObject();
+    auto* label = layout::MakeText(box, "StarNum", "0", {55, 0}, {150, 110}, 72, kInk,
                                    engine::FontFace::Sans);
     label->bold = true;
     box->AddComponent<StarTotalLabel>()->label = label;
@@ -174,6 +175,7 @@ GameObject* BuildTongue(GameObject* eater, int i) {
         tipImg->color = layout::kPink;
         tipImg->cornerRadius = kTipSize.x / 2;
     }
+    tip->SetActive(false);  // shown while the tongue is out
     return tongue;
 }
 
