@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/content/AlphabetManeger.h"
+#include "game/learning/LessonLayout.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
@@ -18,6 +19,7 @@ bool RegisterGame() {
     RegisterWidgetVerbs();
     RegisterPetTemplates();
     shell::RegisterShellScenes();
+    RegisterLearnScene();
     drag_game::RegisterDragGame();
     RegisterHall();
     return true;
