@@ -10,8 +10,8 @@
 #include "game/content/GameDefine.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/FruitxItem.h"
-#include "game/save/DataManager.h"
 #include "game/shell/LayoutKit.h"
+#include "game/shell/StarEnent.h"
 
 namespace drag_game {
 namespace {
@@ -92,30 +92,14 @@ GameObject* BuildStar(GameObject* parent) {
 
 // ---- the star counter ---------------------------------------------------------------------
 
-// Shows the saved star total, read every frame.
-class StarTotalLabel : public engine::Component {
-  public:
-    engine::Ref<engine::Text> label;
-    void Update() override {
-        engine::Text* t = label.get();
-        if (!t || !DataManager::Instance) return;
-        std::string now = std::to_string(DataManager::Instance->MainData.StarNum.DataInt());
-        if (t->text != now) t->text = now;
-    }
-};
-
+// The counter in the upper right corner; stars fly to its star picture.
 GameObject* BuildStarCounter(GameObject* canvas) {
-    const Vector2 size{280, 120};
-    GameObject* box = layout::MakePanel(canvas, kStarCounter,
-                                        {kHalfW - 40 - size.x / 2, kHalfH - 40 - size.y / 2}, size,
-                                        Color(1, 1, 1, 0.85f), 60);
-    GameObject* star =
-        Picture(box, "Star", "ui/star", {-70, 0}, {96, 96}, layout::kYellow, 48)->gameObject();
-    auto* label = layout::MakeText(box, "StarNum", "0", {55, 0}, {150, 110}, 72, kInk,
-                                   engine::FontFace::Sans);
-    label->bold = true;
-    box->AddComponent<StarTotalLabel>()->label = label;
-    return star;
+    constexpr float kHeight = 120;
+    const Vector2 size{kHeight * 2.6f, kHeight};
+    StarEnent* counter = layout::MakeStarCounter(
+        canvas, kStarCounter, {kHalfW - 40 - size.x / 2, kHalfH - 40 - size.y / 2}, kHeight);
+    GameObject* star = counter->gameObject()->FindChild("Star");
+    return star ? star : counter->gameObject();
 }
 
 // ---- the end panel ------------------------------------------------------------------------
