@@ -1,6 +1,7 @@
 // The hall's layout builder and its scene registration.
 #include "game/shell/HallLayout.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Resources.h"
@@ -112,6 +113,31 @@ GameObject* Board(GameObject* parent) {
     return slots;
 }
 
+// A soft cloud of three overlapping discs.
+void Cloud(GameObject* parent, const std::string& name, Vector2 pos, float width) {
+    GameObject* cloud = layout::MakeNode(parent, name, pos, {width, width * 0.4f});
+    const Color white = Color(1, 1, 1, 0.9f);
+    layout::MakePanel(cloud, "Base", {0, -width * 0.06f}, {width, width * 0.28f}, white,
+                      width * 0.14f);
+    layout::MakePanel(cloud, "Left", {-width * 0.18f, width * 0.04f},
+                      {width * 0.36f, width * 0.36f}, white, width * 0.18f);
+    layout::MakePanel(cloud, "Right", {width * 0.14f, width * 0.08f},
+                      {width * 0.44f, width * 0.44f}, white, width * 0.22f);
+}
+
+// The pet's kennel at the back of the yard: a wooden box, a red roof and a dark doorway.
+void Kennel(GameObject* parent, Vector2 base) {
+    GameObject* kennel = layout::MakeNode(parent, "Kennel", base, {0, 0});
+    const Vector2 body{150, 108};
+    layout::MakePanel(kennel, "Body", {0, body.y / 2}, body, Color::Bytes(206, 150, 92), 10);
+    // The roof: a square turned on its corner, its lower half hidden behind the body.
+    GameObject* roof =
+        layout::MakePanel(kennel, "Roof", {0, body.y}, {124, 124}, Color::Bytes(196, 72, 58), 14);
+    roof->transform()->SetLocalEulerAngles({0, 0, 45});
+    roof->SetSiblingIndex(0);
+    layout::MakePanel(kennel, "Door", {0, 36}, {60, 72}, Color::Bytes(70, 44, 30), 28);
+}
+
 // The information panel: a dimmed backdrop that takes every touch, a card with a note for
 // parents and a close button.
 GameObject* InfoPanel(GameObject* parent, GameObject*& closeBtn) {
@@ -121,7 +147,7 @@ GameObject* InfoPanel(GameObject* parent, GameObject*& closeBtn) {
     layout::MakeText(tip, "Title", "给家长的话", {0, 340}, {1200, 110}, 76, layout::kInk)->bold =
         true;
     engine::Text* body = layout::MakeText(tip, "Body",
-                                          "“拼音宠物”陪孩子学汉语拼音：声母、韵母和整体认读音节。\n"
+                                          "“拼音宠物”陪孩子学拼音：声母、韵母和整体认读音节。\n"
                                           "每个字母都会读出声音、一笔一笔写出来，再配上例词。\n"
                                           "学完一课得到一颗星星，星星可以领养宠物、给宠物升级。\n"
                                           "学完一类字母，要先通过考试，才能学下一类。\n"
@@ -150,6 +176,10 @@ StartScene* BuildHall() {
                       {engine::Screen::kReferenceWidth, grassH + 12}, kGrassEdge, 0);
     layout::MakePanel(canvas, "Grass", {0, grassTop - grassH / 2 - 6},
                       {engine::Screen::kReferenceWidth, grassH}, kGrass, 0);
+
+    Cloud(canvas, "Cloud1", {-560, 175}, 220);
+    Cloud(canvas, "Cloud2", {-190, 130}, 160);
+    Kennel(canvas, {-830, 30});
 
     hall->letterSpriteGrid = Board(canvas);
     layout::MakeStarCounter(canvas, kStarCounter, {-kHalfW + kEdge + 156, kHalfH - kEdge - 60},

@@ -186,6 +186,7 @@ void StartScene::PetWalkTo(Vector2 target) {
     GameObject* pet = _pet.get();
     if (!pet) return;
     if (_walk) _walk->Kill();  // one walk at a time
+    _target = target;
     Vector2 from = pet->transform()->localPosition().xy();
     float angle = TwoPointAngle(from, target);
     float distance = (target - from).Length();

@@ -81,9 +81,12 @@ class StartScene : public engine::Component {
     // The direction from origin to target in degrees, in [0, 360).
     static float TwoPointAngle(engine::Vector2 origin, engine::Vector2 target);
 
-    // The walk under way (null while standing); for tests and benchmarks.
+    // The walk under way (null while standing) and where the last walk went; for tests and
+    // benchmarks.
     const engine::TweenPtr& walkTween() const { return _walk; }
+    engine::Vector2 walkTarget() const { return _target; }
 
   private:
     engine::TweenPtr _walk;
+    engine::Vector2 _target;
 };

@@ -370,6 +370,28 @@ TEST_F(HallTest, TheWalkCyclePausesHalfASecondToTwoAndWalksToWholePointsInsideTh
     EXPECT_GT(maxX->to.x, 150);
 }
 
+TEST_F(HallTest, WalkTargetsAreWholePointsThatReachEveryEdgeOfTheBoxButNeverBeyond) {
+    ChoosePuppy();
+    StartScene* hall = OpenHall();
+    ASSERT_NE(hall->_pet.get(), nullptr);
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 5000; ++i) {
+        hall->StopAllCoroutines();
+        hall->StartCoroutine(hall->PetRandomMove(0));
+        Frames(1);
+        ASSERT_NE(hall->walkTween(), nullptr);
+        Vector2 t = hall->walkTarget();
+        ASSERT_EQ(t.x, std::round(t.x));
+        ASSERT_EQ(t.y, std::round(t.y));
+        minX = std::min(minX, t.x), maxX = std::max(maxX, t.x);
+        minY = std::min(minY, t.y), maxY = std::max(maxY, t.y);
+    }
+    EXPECT_EQ(minX, -320);
+    EXPECT_EQ(maxX, 319);
+    EXPECT_EQ(minY, -170);
+    EXPECT_EQ(maxY, 169);
+}
+
 TEST_F(HallTest, DirectionAnglesLieInZeroTo360) {
     struct Case {
         Vector2 to;
