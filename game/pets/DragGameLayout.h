@@ -35,11 +35,13 @@ void RegisterDragGame();
 //   drag-item N          drags the N-th item still on the board (from 0) onto the eater
 //   tap-item N           taps that item, so that the eater fetches it
 //   expect-items N       N items are still on the board
-//   expect-board-word    items 0 and 1 show the lesson's word, the rest its letter
+//   expect-item N K      item N shows the lesson's word (K word) or a letter (K letter)
 //   expect-stars N       the saved star total is N
 //   expect-learned ID N  letter ID has been learned N times (0: never)
-//   wait-end S           waits up to S seconds for the end panel
-//   tap-end-next         taps the end panel's next-letter button (same for tap-end-hall)
+//   expect-letter ID S   letter ID is open, locked or learned, and its tile agrees
+//   await-sound NAME [S] waits until the sound NAME has started, checking it off
+//   await-word-sound [S] the same for the reading of the lesson's example word
+//   await-object NAME [S], await-scene NAME [S]: wait until it is shown
 void RegisterDragGameVerbs();
 
 }  // namespace drag_game

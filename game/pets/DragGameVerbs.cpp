@@ -278,6 +278,32 @@ void RegisterWaitVerbs() {
                             }
                             return false;
                         }});
+    // await-word-sound [S]: as await-sound, for the reading of the lesson's example word.
+    PlayScript::RegisterVerb(
+        "await-word-sound",
+        {0, 1, [](const ScriptLine& l) { return SecondsArg(l, 0); },
+         [](PlayScript::Context& c) {
+             const WordPtr& word =
+                 AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
+             auto& heard = PlayScript::SoundsHeard();
+             if (word) {
+                 auto it = std::find(heard.begin(), heard.end(), AlphabetManeger::GetWordAudio(*word));
+                 if (it != heard.end()) {
+                     heard.erase(heard.begin(), it + 1);
+                     return true;
+                 }
+             }
+             float limit = Seconds(c.line, 0, 30);
+             if (engine::Time::time() >= c.startTime + limit) {
+                 c.error = word ? "the lesson word \"" + word->word + "\" (" +
+                                      AlphabetManeger::GetWordAudio(*word) + ") was not read within " +
+                                      std::to_string(static_cast<int>(limit)) + " s; heard: " +
+                                      List(heard)
+                                : "there is no lesson word";
+                 return true;
+             }
+             return false;
+         }});
     // await-object NAME [S]: waits until an active object of that name is shown.
     PlayScript::RegisterVerb(
         "await-object", {1, 2, [](const ScriptLine& l) { return SecondsArg(l, 1); },
