@@ -26,12 +26,6 @@ int RunApp(const std::vector<std::string>& args) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    engine::PlayScript script;
-    if (!opt.script.empty() && !script.Load(opt.script, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-
     engine::Log::SetTraceEnabled(opt.trace);
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
@@ -52,6 +46,13 @@ int RunApp(const std::vector<std::string>& args) {
     if (!opt.dataDir.empty()) engine::PlayerPrefs::Open(opt.dataDir);
 
     if (!RegisterGame()) {
+        engine::Engine::Shutdown();
+        return 1;
+    }
+    // The script is read once the game has registered its own verbs.
+    engine::PlayScript script;
+    if (!opt.script.empty() && !script.Load(opt.script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         engine::Engine::Shutdown();
         return 1;
     }
