@@ -1,0 +1,113 @@
+// LearnScene: the lesson of one letter. It reads the letter, writes it glyph by glyph, shows
+// its four tones (finals) or spells an example word (initials), records the lesson and pays
+// one star. With a chosen pet the pet stands beside the letter and writing and tones get
+// panels of their own; without one everything happens on the big letter tile.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "engine/UI.h"
+#include "game/content/Letter.h"
+
+class Alphabet;
+class WordCell;
+
+class LearnScene : public engine::Component {
+  public:
+    // How far the letter moves left to make room for the pet.
+    static constexpr float kPetShift = 380.0f;
+    // Scale of the big letter tile.
+    static constexpr float kTileScale = 2.0f;
+    // Pause between the last glyph written in the panel and the panel closing.
+    static constexpr float kPanelClose = 1.0f;
+    // Pause between the word cell appearing and its spelling.
+    static constexpr float kWordDelay = 1.0f;
+    // The star's flight to the counter.
+    static constexpr float kStarFlight = 1.0f;
+    // Colour of the tone mark while the tones are shown.
+    static constexpr engine::Color kToneMarkColor{1, 0, 0, 1};
+
+    // Set in the scene.
+    engine::Ref<engine::GameObject> showPos;   // where the letter tile is shown
+    engine::Ref<engine::GameObject> writePos;  // anchor of the writing panel (its parent)
+    engine::Ref<engine::Text> txt;             // the letter type's name
+    engine::Ref<engine::GameObject> pitchPos;  // tone panel anchor; cells are children 0 to 3
+    engine::Ref<engine::GameObject> starPos;   // where the star flies
+    engine::Ref<engine::GameObject> wordPos;   // where the example word is shown
+    engine::Ref<engine::GameObject> petPos;    // where the pet stands
+    engine::Ref<engine::GameObject> linePos;   // the writing lines behind the letter
+    engine::Ref<engine::Button> NextBtn;       // hidden until the star is added
+
+    // Set-up and the start of the reading.
+    void Start() override;
+    // Takes the writing image off the tile before the tile gives its pictures back.
+    void OnDestroy() override;
+
+    // Back to the chart, at any step; nothing of the lesson is recorded.
+    void ClickBack();
+    // The next button's handler: the click sound, then the drag game.
+    void ClicToGame();
+    void ToGame();
+    // The pet's touch callback: a random motion.
+    void ClickPet(engine::GameObject* pet);
+    // Waits t seconds, then runs call.
+    engine::Routine DelayTime(float t, std::function<void()> call);
+
+    // The steps of the lesson, each started by the end of the one before.
+    // The type, the letter and its three repetitions, then the writing prompt.
+    void ReadThreedTime();
+    // After the prompt: writing on the tile, or in the panel when the pet is shown.
+    void ReadWriteLetter();
+    // One glyph on the tile, then the next; after the last, the way to the tones.
+    void WriteLetter();
+    // One glyph on a copy in the writing panel, then the next; after the last, the panel
+    // closes and the tone panel starts.
+    void WriteCloneLetter();
+    // Tone p + 1 on the tile, named and read; p = 4 ends the lesson.
+    void LearnPitch(const LetterPtr& letter, int32_t p);
+    // Tone p + 1 on a new tile in the tone panel; p = 4 makes the tiles touchable and ends.
+    void LearnSinglePitch(const LetterPtr& letter, int32_t p);
+    // Records the lesson; then the star (finals) or the example word (initials).
+    void LearnEnd();
+    // An example word of the initial, spelled after a moment; the star follows its sound.
+    engine::Routine ShowRandomWord();
+    // The star flies to the counter; then it is added and the next button shows.
+    void GetStarTip();
+
+    // State as tests and play scripts read it.
+    const LetterPtr& learnLetter() const { return _learnLetter; }
+    Alphabet* tile() const;
+    bool petShown() const { return _pet; }
+    int32_t index() const { return _index; }
+    engine::Image* writeImage() const { return _img.get(); }
+    engine::GameObject* cloneImg() const { return _cloneImg.get(); }
+    engine::GameObject* starTip() const { return starTipObj.get(); }
+    WordCell* wordCell() const;
+    engine::Color writeColor() const { return _color; }
+
+  private:
+    // The tone prompt of the pet layout, started with the tone tile's own sound.
+    void TonePrompt(int32_t tone);
+    // The panels that are the parents of writePos and pitchPos (null without them).
+    engine::GameObject* WritePanel() const;
+    engine::GameObject* TonePanel() const;
+    // The picture number at position k of the letter's sprite list; 0 when it is none.
+    int32_t PictureAt(int32_t k) const;
+    // A point of the world in the local space of the lesson's root object.
+    engine::Vector2 RootLocal(engine::GameObject* go) const;
+
+    LetterPtr _learnLetter;
+    engine::Ref<engine::GameObject> _alphabetObj;
+    int32_t _index = 0;
+    engine::Ref<engine::Image> _img;
+    engine::Ref<engine::GameObject> _cloneImg;
+    bool _pet = false;
+    engine::Color _color{226 / 255.0f, 144 / 255.0f, 40 / 255.0f, 1.0f};
+    engine::Ref<engine::GameObject> starTipObj;
+    engine::Ref<engine::GameObject> _wordObj;
+};
