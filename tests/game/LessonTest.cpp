@@ -531,9 +531,9 @@ TEST_F(LessonTest, PetLayoutFollowsTheStoredPetName) {
 
 // ---- leaving early ------------------------------------------------------------------------
 
-// Back at any step before the star: the chart opens, no star is paid, and the pictures the
-// lesson borrowed go back to the pool as they came. The lesson is recorded only at its end,
-// which for an initial comes before its word: leaving during the word keeps the record.
+// Back at any step before the star lands: the chart opens, no star is paid, and the pictures
+// the lesson borrowed go back to the pool as they came. The lesson is recorded at its end,
+// before the word of an initial and before the star's flight: leaving then keeps the record.
 TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
     struct Case {
         const char* when;
@@ -550,6 +550,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         {"tones on the tile", kAi, "", "2/shen3", 1, 0},
         {"tones in the panel", kAi, "puppy", "41-2", 1, 0},
         {"word", kB, "", "1-1", 1, 1},
+        {"star flight", kAi, "", "game/Gold", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -557,11 +558,13 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         OpenLesson(c.letter, c.pet);
         WaitFor(c.after, c.nth);
         Seconds(0.2);
+        double back = Now();
         Tap(Named(lesson::kBackBtn));
         Frames(1);
         EXPECT_EQ(SceneManager::activeSceneName(), "Alphabet");
         Seconds(15);
-        EXPECT_EQ(TimeOf("game/Gold"), -1);
+        std::vector<std::string> after = HeardFrom(back);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "game/Gold"), 0);
         EXPECT_EQ(Learned(c.letter), c.recorded);
         EXPECT_EQ(Data().StarNum.DataInt(), 0);
         EXPECT_EQ(SceneManager::activeSceneName(), "Alphabet");
