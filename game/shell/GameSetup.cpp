@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/content/AlphabetManeger.h"
+#include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
@@ -20,6 +21,7 @@ bool RegisterGame() {
     RegisterPetTemplates();
     shell::RegisterShellScenes();
     RegisterLearnScene();
+    RegisterChart();
     drag_game::RegisterDragGame();
     RegisterHall();
     return true;

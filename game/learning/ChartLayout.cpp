@@ -1,0 +1,212 @@
+// Builders of the letter chart's scene and of the open-letter marker.
+#include "game/learning/ChartLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "game/learning/LearnAlphabetMgr.h"
+#include "game/shell/LayoutKit.h"
+#include "game/shell/StarEnent.h"
+
+namespace chart {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using GameDefine::LetterType;
+
+constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
+constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
+
+// A calm sky behind the dark tiles; the type names in dark ink on it.
+const Color kSky = Color::Bytes(226, 240, 250);
+const Color kTitleInk = Color::Bytes(36, 52, 84);
+const Color kCover = Color(0, 0, 0, 0.12f);
+const Color kMarkerStandIn = Color(1.0f, 0.78f, 0.2f, 0.85f);
+const Color kOutlineGold = Color::Bytes(255, 190, 30);
+
+// Two bands, in learning order: the simple finals and the initials beside the back button
+// and the star counter, then the other finals and the whole-read syllables. Whole-read
+// syllables run to four pictures (yuan, ying) and back-nasal finals to three, so their cells
+// are wider.
+constexpr float kBand1 = kEdge;
+constexpr float kBand2 = 490;
+const std::array<GridPlace, GameDefine::kLetterTypeCount> kGrids = {{
+    {LetterType::声母, 728, kBand1, 8, 3, 130, 23},
+    {LetterType::单韵母, 412, kBand1, 2, 3, 130, 6},
+    {LetterType::复韵母, kEdge, kBand2, 3, 3, 130, 9},
+    {LetterType::前鼻韵母, 491, kBand2, 2, 3, 130, 5},
+    {LetterType::后鼻韵母, 795, kBand2, 2, 2, 140, 4},
+    {LetterType::整体认读音节, 1120, kBand2, 4, 4, 178, 16},
+}};
+
+// Canvas position of the centre of a box given by its upper left corner from the canvas's
+// upper left.
+Vector2 FromTopLeft(float left, float top, Vector2 size) {
+    return {-kHalfW + left + size.x / 2, kHalfH - top - size.y / 2};
+}
+
+Vector2 CellsSize(const GridPlace& g) {
+    auto cols = static_cast<float>(g.columns), rows = static_cast<float>(g.rows);
+    return {cols * g.cellWidth + (cols - 1) * kCellGap, rows * kCellHeight + (rows - 1) * kCellGap};
+}
+
+GameObject* BuildGrid(GameObject* canvas, const GridPlace& g) {
+    const std::string name(GameDefine::ToName(g.type));
+    Vector2 size = GridSize(g);
+    GameObject* grid =
+        layout::MakeNode(canvas, "Grid_" + name, FromTopLeft(g.left, g.top, size), size);
+    // Child 0: the type's name (the controller writes it).
+    layout::MakeText(grid, "Label", "", {0, size.y / 2 - kLabelHeight / 2}, {size.x, kLabelHeight},
+                     40, kTitleInk)
+        ->bold = true;
+    // Child 1: the cells, one per letter, on the first background until the chart colours them.
+    Vector2 cellsSize = CellsSize(g);
+    GameObject* cells = layout::MakeNode(
+        grid, "Cells", {0, size.y / 2 - kLabelHeight - kLabelGap - cellsSize.y / 2}, cellsSize);
+    auto* group = cells->AddComponent<engine::GridLayoutGroup>();
+    group->cellSize = {g.cellWidth, kCellHeight};
+    group->spacing = {kCellGap, kCellGap};
+    group->columns = g.columns;
+    engine::SpritePtr first = engine::Resources::LoadSprite("ui/lineBg/0");
+    for (int k = 0; k < g.cells; ++k) {
+        GameObject* cell =
+            layout::MakeNode(cells, "Cell" + std::to_string(k), {0, 0}, {g.cellWidth, kCellHeight});
+        auto* img = cell->AddComponent<engine::Image>();
+        img->sprite = first;
+        img->cornerRadius = 18;
+        img->raycastTarget = false;
+    }
+    return grid;
+}
+
+GameObject* BuildBackButton(GameObject* canvas) {
+    const Vector2 size{kBackSize, kBackSize};
+    GameObject* btn = layout::MakeButton(canvas, kBackBtn, "", FromTopLeft(kEdge, kEdge, size),
+                                         size, layout::kBlue, "ui/button/round");
+    if (engine::Resources::LoadSprite("ui/back")) {
+        layout::MakePicture(btn, "Icon", "ui/back", {0, 6}, {128, 128});
+    } else {
+        layout::MakeText(btn, "Icon", "返回", {0, 0}, size, 52, layout::kInk);
+    }
+    return btn;
+}
+
+// A rounded frame, transparent inside, as a picture made here (white, tinted by the image).
+engine::SpritePtr OutlineSprite() {
+    const int w = 160, h = 140;
+    const float border = 7, radius = 28;
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Distance from the pixel centre to the rounded rectangle's outline (inside < 0).
+            float px = std::fabs(x + 0.5f - w / 2.0f) - (w / 2.0f - radius);
+            float py = std::fabs(y + 0.5f - h / 2.0f) - (h / 2.0f - radius);
+            float out = std::hypot(std::max(px, 0.0f), std::max(py, 0.0f)) +
+                        std::min(std::max(px, py), 0.0f) - radius;
+            float a =
+                std::clamp(0.5f - out, 0.0f, 1.0f) * std::clamp(out + border + 0.5f, 0.0f, 1.0f);
+            rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] = static_cast<unsigned char>(a * 255);
+        }
+    }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->path = "chart/outline";
+    sprite->texture = engine::Resources::MakeTexture(sprite->path, w, h, std::move(rgba));
+    return sprite;
+}
+
+}  // namespace
+
+const std::array<GridPlace, GameDefine::kLetterTypeCount>& Grids() {
+    return kGrids;
+}
+
+Vector2 GridSize(const GridPlace& g) {
+    Vector2 cells = CellsSize(g);
+    return {cells.x, kLabelHeight + kLabelGap + cells.y};
+}
+
+LearnAlphabetMgr* BuildChart() {
+    GameObject* canvas = layout::MakeCanvas("Canvas");
+    layout::MakeFullPanel(canvas, "Background", kSky);
+    auto* chart = canvas->AddComponent<LearnAlphabetMgr>();
+
+    chart->BackBtn = BuildBackButton(canvas);
+    const Vector2 starSize{kStarHeight * 2.6f, kStarHeight};
+    layout::MakeStarCounter(canvas, kStarCounter,
+                            FromTopLeft(kEdge, kEdge + kBackSize + 40, starSize), kStarHeight);
+
+    chart->AlphabetGrid.resize(kGrids.size());
+    for (const GridPlace& g : kGrids) {
+        chart->AlphabetGrid[static_cast<size_t>(g.type)] = BuildGrid(canvas, g);
+    }
+    for (int i = 0; i <= LearnAlphabetMgr::kLastBackground; ++i) {
+        chart->lineBg.push_back(engine::Resources::LoadSprite("ui/lineBg/" + std::to_string(i)));
+    }
+
+    // Last, so that it lies over everything and takes every touch while it is shown.
+    GameObject* mask = layout::MakeFullPanel(canvas, kMaskObj, kCover, true);
+    mask->SetActive(false);
+    chart->MaskObj = mask;
+    return chart;
+}
+
+GameObject* BuildLearnTip(GameObject* parent) {
+    GameObject* tip = GameObject::Create("learnTip", parent);
+    tip->transform()->SetSizeDelta({kMarkerSize, kMarkerSize});
+    // A glowing frame around the whole cell, in the gap between cells.
+    GameObject* outline = GameObject::Create(kOutline, tip);
+    auto* frame = outline->AddComponent<engine::Image>();
+    frame->sprite = OutlineSprite();
+    frame->raycastTarget = false;
+    frame->fillWithoutSprite = false;
+    frame->color = kOutlineGold;
+    // The sparkling ring where the marker stands.
+    GameObject* ring = GameObject::Create(kRing, tip);
+    ring->transform()->SetSizeDelta({kMarkerSize, kMarkerSize});
+    auto* img = ring->AddComponent<engine::Image>();
+    img->raycastTarget = false;
+    img->sprite = engine::Resources::LoadSprite("ui/learnTip");
+    if (!img->sprite) {
+        img->color = kMarkerStandIn;
+        img->cornerRadius = kMarkerSize / 2;
+    }
+    tip->AddComponent<ChartPulse>();
+    return tip;
+}
+
+}  // namespace chart
+
+void ChartPulse::Update() {
+    _t = std::fmod(_t + engine::Time::deltaTime(), chart::kPulsePeriod);
+    float wave = std::sin(_t / chart::kPulsePeriod * 6.2831853f);
+    engine::GameObject* tip = gameObject();
+    if (engine::GameObject* ring = tip->FindChild(chart::kRing)) {
+        float s = 1 + chart::kPulseDepth * wave;
+        ring->transform()->SetLocalScale({s, s, 1});
+    }
+    if (engine::GameObject* outline = tip->FindChild(chart::kOutline)) {
+        // Centred on the cell and a little larger, wherever the marker stands in it.
+        engine::Transform* t = outline->transform();
+        engine::Vector3 at = tip->transform()->localPosition();
+        t->SetLocalPosition({-at.x, -at.y, 0});
+        engine::Vector2 cell =
+            tip->parent() ? tip->parent()->transform()->size() : engine::Vector2();
+        t->SetSizeDelta({cell.x + 2 * chart::kOutlineOut, cell.y + 2 * chart::kOutlineOut});
+        if (auto* img = outline->GetComponent<engine::Image>()) img->color.a = 0.7f + 0.3f * wave;
+    }
+}
+
+void RegisterChart() {
+    engine::Resources::RegisterTemplate(LearnAlphabetMgr::kMarkerTemplate, chart::BuildLearnTip);
+    engine::SceneManager::Register(std::string(GameDefine::ToName(GameDefine::SceneType::Alphabet)),
+                                   [] { chart::BuildChart(); });
+}

@@ -1,0 +1,76 @@
+// The letter chart's layout (scene "Alphabet"): six grids of letter cells headed by their type's
+// name, the back button, the star counter and the touch cover; and the open-letter marker
+// template "prefab/learnTip".
+#pragma once
+
+#include <array>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "game/content/GameDefine.h"
+
+class LearnAlphabetMgr;
+
+namespace chart {
+
+// One grid: where it stands (its upper left corner, in canvas units from the canvas's upper
+// left), its columns and rows, the width of its cells and how many cells it has.
+struct GridPlace {
+    GameDefine::LetterType type;
+    float left;
+    float top;
+    int columns;
+    int rows;
+    float cellWidth;
+    int cells;
+};
+
+// A cell is as tall as a tile at half scale; cells of grids with long letters are wider, so
+// that the widest tile of the grid fits.
+inline constexpr float kCellHeight = 110;
+inline constexpr float kCellGap = 16;
+// The type's name above its cells.
+inline constexpr float kLabelHeight = 52;
+inline constexpr float kLabelGap = 4;
+inline constexpr float kEdge = 40;
+inline constexpr float kBackSize = 180;
+inline constexpr float kStarHeight = 100;
+// The marker behind the open letter: a ring where it stands and a frame around its cell,
+// kOutlineOut beyond the cell's edge. Both breathe over kPulsePeriod seconds, the ring in
+// scale (1 +/- kPulseDepth), the frame in brightness.
+inline constexpr float kMarkerSize = 40;
+inline constexpr float kOutlineOut = 8;
+inline constexpr const char* kOutline = "Outline";
+inline constexpr const char* kRing = "Ring";
+inline constexpr float kPulseDepth = 0.08f;
+inline constexpr float kPulsePeriod = 1.6f;
+
+// Object names that tests and play scripts reach.
+inline constexpr const char* kBackBtn = "BackBtn";
+inline constexpr const char* kMaskObj = "MaskObj";
+inline constexpr const char* kStarCounter = "StarCounter";
+
+// The six grids, by LetterType value.
+const std::array<GridPlace, GameDefine::kLetterTypeCount>& Grids();
+// The size of a grid: label and cells.
+engine::Vector2 GridSize(const GridPlace& g);
+
+// Builds the chart into the scene being built; returns its controller.
+LearnAlphabetMgr* BuildChart();
+// The marker: the "ui/learnTip" picture (a gold disc without it) and a gold frame around the
+// cell it is placed in, gently breathing.
+engine::GameObject* BuildLearnTip(engine::GameObject* parent);
+
+}  // namespace chart
+
+// Makes the marker breathe, and keeps its frame on the cell around it.
+class ChartPulse : public engine::Component {
+  public:
+    void Update() override;
+
+  private:
+    float _t = 0;
+};
+
+// Registers the scene "Alphabet" and the template "prefab/learnTip".
+void RegisterChart();
