@@ -58,7 +58,8 @@ DragAlphabetGame* OpenBoard(const std::string& petName) {
     SceneManager::Register("services", [] { shell::BuildManagers(); });
     SceneManager::LoadSceneImmediate("services");
     Engine::Step(Engine::kHeadlessFrame);
-    if (!DataManager::Instance || !AlphabetManeger::Instance || !LetterWrite::Instance) return nullptr;
+    if (!DataManager::Instance || !AlphabetManeger::Instance || !LetterWrite::Instance)
+        return nullptr;
     DataManager::Instance->MainData.PetName.ChangeValue(std::string(petName));
     LetterWrite::Instance->SetLearnLetter(AlphabetManeger::Instance->GetLetter(34));
     SceneManager::LoadScene("dragGame");

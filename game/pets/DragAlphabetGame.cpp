@@ -38,9 +38,13 @@ constexpr float kHopDelay = 0.5f;
 constexpr float kStarFlight = 1.0f;
 constexpr float kEndDelay = 2.0f;
 
-void Say(const std::string& line) { engine::Log::Info("drag game: " + line); }
+void Say(const std::string& line) {
+    engine::Log::Info("drag game: " + line);
+}
 
-SoundManager* Sound() { return SoundManager::Instance.get(); }
+SoundManager* Sound() {
+    return SoundManager::Instance.get();
+}
 
 // The first active component of that kind in the subtree, or null.
 template <typename T>
@@ -106,7 +110,8 @@ void DragAlphabetGame::Start() {
 void DragAlphabetGame::LoadItemBg() {
     int learned = 0;
     if (DataManager::Instance) {
-        learned = static_cast<int>(DataManager::Instance->MainData.AlphabetLearn.StringList().size());
+        learned =
+            static_cast<int>(DataManager::Instance->MainData.AlphabetLearn.StringList().size());
     } else {
         Say("no save store; counting no learned letters");
     }
@@ -177,7 +182,8 @@ void DragAlphabetGame::SetItem() {
             OnBadge(tile);
         }
     } else {
-        WordPtr word = AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
+        WordPtr word =
+            AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
         if (!word) Say("no lesson word for initial " + letter->letter + "; showing the letter");
         for (size_t i = 0; i < itemObj.size(); ++i) {
             GameObject* item = itemObj[i].get();
@@ -296,8 +302,9 @@ bool DragAlphabetGame::HitsTarget(Vector2 point) const {
 }
 
 bool DragAlphabetGame::OnBoard(GameObject* item) const {
-    return item && std::any_of(itemObj.begin(), itemObj.end(),
-                               [item](const engine::Ref<GameObject>& r) { return r.get() == item; });
+    return item &&
+           std::any_of(itemObj.begin(), itemObj.end(),
+                       [item](const engine::Ref<GameObject>& r) { return r.get() == item; });
 }
 
 void DragAlphabetGame::PointDown() {
@@ -327,7 +334,9 @@ void DragAlphabetGame::PointClick() {
     }
 }
 
-void DragAlphabetGame::BeginDrag() { _bDraging = true; }
+void DragAlphabetGame::BeginDrag() {
+    _bDraging = true;
+}
 
 void DragAlphabetGame::Drag() {
     if (!_bcanDrag) return;
@@ -453,7 +462,9 @@ void DragAlphabetGame::PetMoveEnd() {
 
 // ---- eating and rewards -------------------------------------------------------------------
 
-void DragAlphabetGame::GetLetter() { EatItem(_dragObj.get()); }
+void DragAlphabetGame::GetLetter() {
+    EatItem(_dragObj.get());
+}
 
 void DragAlphabetGame::EatItem(GameObject* item) {
     if (!item || !OnBoard(item)) return;
@@ -512,5 +523,6 @@ void DragAlphabetGame::ToLearnNextLetter() {
 
 void DragAlphabetGame::BackToHall() {
     if (SoundManager* sound = Sound()) sound->PlayClick();
-    if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
+    if (GameSceneManager::Instance)
+        GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
 }

@@ -26,8 +26,8 @@ class DragAlphabetGame : public engine::Component {
     engine::Ref<engine::GameObject> targetObj;   // the fixed eater; its rectangle is a drop target
     engine::Ref<engine::GameObject> targetObj2;  // a second drop rectangle, with a pet only
     std::array<engine::Ref<engine::GameObject>, 2> tongueObj;  // child 0 of each: the tip
-    engine::Ref<engine::GameObject> endTipObj;   // the end panel, hidden until the board is empty
-    engine::Ref<engine::GameObject> starPos;     // where reward stars fly to
+    engine::Ref<engine::GameObject> endTipObj;  // the end panel, hidden until the board is empty
+    engine::Ref<engine::GameObject> starPos;    // where reward stars fly to
 
     // Run-time state.
     std::vector<engine::Ref<engine::GameObject>> itemObj;  // items on the board, creation order

@@ -58,8 +58,9 @@ float Seconds(const ScriptLine& l, size_t i, float fallback) {
 DragAlphabetGame* Board(PlayScript::Context& c) {
     GameObject* go = GameObject::Find(kBoard);
     auto* game = go ? go->GetComponent<DragAlphabetGame>() : nullptr;
-    if (!game) c.error = "no drag game board is shown (scene '" +
-                         engine::SceneManager::activeSceneName() + "')";
+    if (!game)
+        c.error =
+            "no drag game board is shown (scene '" + engine::SceneManager::activeSceneName() + "')";
     return game;
 }
 
@@ -75,7 +76,9 @@ GameObject* ItemOf(PlayScript::Context& c, int n) {
     return game->itemObj[static_cast<size_t>(n)].get();
 }
 
-Vector2 ScreenCentre(GameObject* go) { return PlayScript::ScreenCentreOf(go); }
+Vector2 ScreenCentre(GameObject* go) {
+    return PlayScript::ScreenCentreOf(go);
+}
 
 std::string List(const std::vector<std::string>& names) {
     std::string out;
@@ -87,33 +90,33 @@ void RegisterBoardVerbs() {
     // drag-item N: press on the item, move it in steps onto the eater (the pet's spot when a
     // pet eats), release.
     PlayScript::RegisterVerb(
-        "drag-item",
-        {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "an item number"); },
-         [](PlayScript::Context& c) {
-             static Vector2 from, to;
-             if (c.frame == 0) {
-                 GameObject* item = ItemOf(c, Int(c.line, 0));
-                 if (!item) return true;
-                 DragAlphabetGame* game = Board(c);
-                 GameObject* target =
-                     game->hasPet() ? game->targetObj2.get() : game->targetObj.get();
-                 if (!target) {
-                     c.error = "the board has no drop target";
-                     return true;
-                 }
-                 from = ScreenCentre(item);
-                 to = ScreenCentre(target);
-                 engine::Input::Push({engine::InputEvent::Type::PointerDown, from});
-                 return false;
-             }
-             if (c.frame <= kDragSteps) {
-                 float k = static_cast<float>(c.frame) / kDragSteps;
-                 engine::Input::Push({engine::InputEvent::Type::PointerMove, from + (to - from) * k});
-                 return false;
-             }
-             engine::Input::Push({engine::InputEvent::Type::PointerUp, to});
-             return true;
-         }});
+        "drag-item", {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "an item number"); },
+                      [](PlayScript::Context& c) {
+                          static Vector2 from, to;
+                          if (c.frame == 0) {
+                              GameObject* item = ItemOf(c, Int(c.line, 0));
+                              if (!item) return true;
+                              DragAlphabetGame* game = Board(c);
+                              GameObject* target =
+                                  game->hasPet() ? game->targetObj2.get() : game->targetObj.get();
+                              if (!target) {
+                                  c.error = "the board has no drop target";
+                                  return true;
+                              }
+                              from = ScreenCentre(item);
+                              to = ScreenCentre(target);
+                              engine::Input::Push({engine::InputEvent::Type::PointerDown, from});
+                              return false;
+                          }
+                          if (c.frame <= kDragSteps) {
+                              float k = static_cast<float>(c.frame) / kDragSteps;
+                              engine::Input::Push(
+                                  {engine::InputEvent::Type::PointerMove, from + (to - from) * k});
+                              return false;
+                          }
+                          engine::Input::Push({engine::InputEvent::Type::PointerUp, to});
+                          return true;
+                      }});
     // tap-item N: a touch on the item; the eater then fetches it.
     PlayScript::RegisterVerb(
         "tap-item", {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "an item number"); },
@@ -126,20 +129,20 @@ void RegisterBoardVerbs() {
                          }
                          return PlayScript::TapAt(c, point);
                      }});
-    PlayScript::RegisterVerb(
-        "expect-items", {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "a count"); },
-                         [](PlayScript::Context& c) {
-                             DragAlphabetGame* game = Board(c);
-                             if (!game) return true;
-                             int want = Int(c.line, 0);
-                             int have = static_cast<int>(game->itemObj.size());
-                             if (have != want) {
-                                 c.error = "expected " + std::to_string(want) +
-                                           " item(s) on the board, there are " +
-                                           std::to_string(have);
-                             }
-                             return true;
-                         }});
+    PlayScript::RegisterVerb("expect-items",
+                             {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "a count"); },
+                              [](PlayScript::Context& c) {
+                                  DragAlphabetGame* game = Board(c);
+                                  if (!game) return true;
+                                  int want = Int(c.line, 0);
+                                  int have = static_cast<int>(game->itemObj.size());
+                                  if (have != want) {
+                                      c.error = "expected " + std::to_string(want) +
+                                                " item(s) on the board, there are " +
+                                                std::to_string(have);
+                                  }
+                                  return true;
+                              }});
     // expect-item N word|letter: what item N carries (the lesson's word, or a letter tile of
     // the lesson's letter).
     PlayScript::RegisterVerb(
@@ -159,8 +162,9 @@ void RegisterBoardVerbs() {
              auto tiles = item->GetComponentsInChildren<Alphabet>();
              const std::string& n = c.line.args[0];
              if (c.line.args[1] == "word") {
-                 const WordPtr& lesson =
-                     AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
+                 const WordPtr& lesson = AlphabetManeger::Instance
+                                             ? AlphabetManeger::Instance->GetLearnWord()
+                                             : nullptr;
                  if (cells.empty() || !cells.front()->GetWord()) {
                      c.error = "item " + n + " shows no word";
                  } else if (!lesson || cells.front()->GetWord()->id != lesson->id) {
@@ -260,24 +264,24 @@ void RegisterWaitVerbs() {
     // await-sound NAME [S]: waits (up to S seconds, 60 by default) until NAME starts, or has
     // started since the last sound check; the sounds up to it are then checked off, so a run
     // of await-sound lines checks an order.
-    PlayScript::RegisterVerb(
-        "await-sound", {1, 2, [](const ScriptLine& l) { return SecondsArg(l, 1); },
-                        [](PlayScript::Context& c) {
-                            auto& heard = PlayScript::SoundsHeard();
-                            auto it = std::find(heard.begin(), heard.end(), c.line.args[0]);
-                            if (it != heard.end()) {
-                                heard.erase(heard.begin(), it + 1);
-                                return true;
-                            }
-                            float limit = Seconds(c.line, 1, 60);
-                            if (engine::Time::time() >= c.startTime + limit) {
-                                c.error = "no sound '" + c.line.args[0] + "' within " +
-                                          std::to_string(static_cast<int>(limit)) +
-                                          " s; heard: " + List(heard);
-                                return true;
-                            }
-                            return false;
-                        }});
+    PlayScript::RegisterVerb("await-sound",
+                             {1, 2, [](const ScriptLine& l) { return SecondsArg(l, 1); },
+                              [](PlayScript::Context& c) {
+                                  auto& heard = PlayScript::SoundsHeard();
+                                  auto it = std::find(heard.begin(), heard.end(), c.line.args[0]);
+                                  if (it != heard.end()) {
+                                      heard.erase(heard.begin(), it + 1);
+                                      return true;
+                                  }
+                                  float limit = Seconds(c.line, 1, 60);
+                                  if (engine::Time::time() >= c.startTime + limit) {
+                                      c.error = "no sound '" + c.line.args[0] + "' within " +
+                                                std::to_string(static_cast<int>(limit)) +
+                                                " s; heard: " + List(heard);
+                                      return true;
+                                  }
+                                  return false;
+                              }});
     // await-word-sound [S]: as await-sound, for the reading of the lesson's example word.
     PlayScript::RegisterVerb(
         "await-word-sound",
@@ -287,7 +291,8 @@ void RegisterWaitVerbs() {
                  AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
              auto& heard = PlayScript::SoundsHeard();
              if (word) {
-                 auto it = std::find(heard.begin(), heard.end(), AlphabetManeger::GetWordAudio(*word));
+                 auto it =
+                     std::find(heard.begin(), heard.end(), AlphabetManeger::GetWordAudio(*word));
                  if (it != heard.end()) {
                      heard.erase(heard.begin(), it + 1);
                      return true;
@@ -295,11 +300,12 @@ void RegisterWaitVerbs() {
              }
              float limit = Seconds(c.line, 0, 30);
              if (engine::Time::time() >= c.startTime + limit) {
-                 c.error = word ? "the lesson word \"" + word->word + "\" (" +
-                                      AlphabetManeger::GetWordAudio(*word) + ") was not read within " +
-                                      std::to_string(static_cast<int>(limit)) + " s; heard: " +
-                                      List(heard)
-                                : "there is no lesson word";
+                 c.error =
+                     word
+                         ? "the lesson word \"" + word->word + "\" (" +
+                               AlphabetManeger::GetWordAudio(*word) + ") was not read within " +
+                               std::to_string(static_cast<int>(limit)) + " s; heard: " + List(heard)
+                         : "there is no lesson word";
                  return true;
              }
              return false;
@@ -320,20 +326,20 @@ void RegisterWaitVerbs() {
                              return false;
                          }});
     // await-scene NAME [S]: waits until NAME is the active scene.
-    PlayScript::RegisterVerb(
-        "await-scene", {1, 2, [](const ScriptLine& l) { return SecondsArg(l, 1); },
-                        [](PlayScript::Context& c) {
-                            std::string now = engine::SceneManager::activeSceneName();
-                            if (now == c.line.args[0]) return true;
-                            float limit = Seconds(c.line, 1, 10);
-                            if (engine::Time::time() >= c.startTime + limit) {
-                                c.error = "the scene is still '" + now + "' after " +
-                                          std::to_string(static_cast<int>(limit)) +
-                                          " s, not '" + c.line.args[0] + "'";
-                                return true;
-                            }
-                            return false;
-                        }});
+    PlayScript::RegisterVerb("await-scene",
+                             {1, 2, [](const ScriptLine& l) { return SecondsArg(l, 1); },
+                              [](PlayScript::Context& c) {
+                                  std::string now = engine::SceneManager::activeSceneName();
+                                  if (now == c.line.args[0]) return true;
+                                  float limit = Seconds(c.line, 1, 10);
+                                  if (engine::Time::time() >= c.startTime + limit) {
+                                      c.error = "the scene is still '" + now + "' after " +
+                                                std::to_string(static_cast<int>(limit)) +
+                                                " s, not '" + c.line.args[0] + "'";
+                                      return true;
+                                  }
+                                  return false;
+                              }});
 }
 
 }  // namespace

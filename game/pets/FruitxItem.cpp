@@ -23,13 +23,21 @@ std::string FruitxItem::TwoDigits(int index) {
     return buf;
 }
 
-std::string FruitxItem::FruitPath(int index) { return "ui/item/fruitx_icon_" + TwoDigits(index); }
-std::string FruitxItem::EyePath(int index) { return "ui/eye/fruitx_icon_y_" + TwoDigits(index); }
-std::string FruitxItem::BombPath(int index) { return "ui/item2/xcw_icon_" + TwoDigits(index); }
+std::string FruitxItem::FruitPath(int index) {
+    return "ui/item/fruitx_icon_" + TwoDigits(index);
+}
+std::string FruitxItem::EyePath(int index) {
+    return "ui/eye/fruitx_icon_y_" + TwoDigits(index);
+}
+std::string FruitxItem::BombPath(int index) {
+    return "ui/item2/xcw_icon_" + TwoDigits(index);
+}
 
 void FruitxItem::SetIndex(int index) {
     Show(itemImg.get(), FruitPath(index));
     Show(eyeImg.get(), EyePath(index));
 }
 
-void FruitxItem::SetBombIndex(int index) { Show(itemImg.get(), BombPath(index)); }
+void FruitxItem::SetBombIndex(int index) {
+    Show(itemImg.get(), BombPath(index));
+}

@@ -53,7 +53,8 @@ engine::Color PixelAt(const fs::path& file, Vector2 canvas) {
 }
 
 bool Near(engine::Color a, engine::Color b) {
-    return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f && std::abs(a.b - b.b) < 0.04f;
+    return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f &&
+           std::abs(a.b - b.b) < 0.04f;
 }
 
 class DragGameScreenshotTest : public ::testing::Test {

@@ -91,7 +91,8 @@ class DragGameTest : public ::testing::Test {
     AllGameData& Save() { return DataManager::Instance->MainData; }
 
     void Learned(int count) {
-        for (int i = 0; i < count; ++i) Save().AlphabetLearn.AddKeyValue(std::to_string(100 + i), 1);
+        for (int i = 0; i < count; ++i)
+            Save().AlphabetLearn.AddKeyValue(std::to_string(100 + i), 1);
     }
 
     // Opens the board for the lesson letter id, with the pet of that name ("" for none).
@@ -252,8 +253,9 @@ TEST_F(DragGameTest, FruitPicturesFollowTheNumberOfLearnedLetters) {
         }
         return seen;
     };
-    EXPECT_EQ(fruitsSeen(4), (std::set<std::string>{"ui/item/fruitx_icon_01", "ui/item/fruitx_icon_02",
-                                                    "ui/item/fruitx_icon_03"}));
+    EXPECT_EQ(fruitsSeen(4),
+              (std::set<std::string>{"ui/item/fruitx_icon_01", "ui/item/fruitx_icon_02",
+                                     "ui/item/fruitx_icon_03"}));
     std::set<std::string> all;
     for (int i = 1; i <= 18; ++i) all.insert(FruitxItem::FruitPath(i));
     EXPECT_EQ(fruitsSeen(75), all);
@@ -263,9 +265,10 @@ TEST_F(DragGameTest, ASavedPetThatIsNoKindGivesTheBoardWithoutAPetAndOneLine) {
     ASSERT_TRUE(Open(31, "dragon"));
     EXPECT_FALSE(game_->hasPet());
     EXPECT_TRUE(GameObject::Find(drag_game::kEater));
-    int lines = static_cast<int>(std::count_if(logged_.begin(), logged_.end(), [](const std::string& l) {
-        return l.find("dragon") != std::string::npos;
-    }));
+    int lines =
+        static_cast<int>(std::count_if(logged_.begin(), logged_.end(), [](const std::string& l) {
+            return l.find("dragon") != std::string::npos;
+        }));
     EXPECT_EQ(lines, 1);
     // The eater works as usual, and the pet's spot does not count.
     DragTo(Pos(Item(0)), OnlyOnPetSpot());
@@ -283,8 +286,8 @@ TEST_F(DragGameTest, DropsCountOnTheEaterAndWithAPetAlsoOnItsSpot) {
         bool eaten;
     };
     const Case cases[] = {
-        {"", "Eater", true},     {"", "PetTarget", false},     {"", "none", false},
-        {"cat", "Eater", true},  {"cat", "PetTarget", true},   {"cat", "none", false},
+        {"", "Eater", true},    {"", "PetTarget", false},   {"", "none", false},
+        {"cat", "Eater", true}, {"cat", "PetTarget", true}, {"cat", "none", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pet) + " -> " + c.target);
@@ -356,9 +359,9 @@ TEST_F(DragGameTest, TongueSpeedFollowsTheDistance) {
     struct Case {
         float dis, speed;
     };
-    for (Case c : {Case{450, 7}, Case{401, 7}, Case{500, 9}, Case{600, 9}, Case{400, 9},
-                   Case{201, 9}, Case{200, 12}, Case{100, 12}, Case{21, 12}, Case{20, 3},
-                   Case{10, 3}, Case{0, 3}}) {
+    for (Case c :
+         {Case{450, 7}, Case{401, 7}, Case{500, 9}, Case{600, 9}, Case{400, 9}, Case{201, 9},
+          Case{200, 12}, Case{100, 12}, Case{21, 12}, Case{20, 3}, Case{10, 3}, Case{0, 3}}) {
         EXPECT_EQ(DragAlphabetGame::TongueSpeed(c.dis), c.speed) << c.dis;
     }
 }
@@ -457,6 +460,33 @@ TEST_F(DragGameTest, ASecondTapWhileThePetWalksCancelsTheFirstWalk) {
     EXPECT_EQ(AnimState(), "attack");
     EXPECT_NEAR(pet->transform()->localPosition().x, spot.x, 0.01f);
     EXPECT_EQ(game_->itemObj.size(), 7u);
+}
+
+TEST_F(DragGameTest, AnItemThePetEatsDuringItsDragIsNotSentBack) {
+    ASSERT_TRUE(Open(31, "puppy"));
+    GameObject* item = Item(1);
+    Vector2 at = Pos(item);
+    // A tap sends the pet; the child then picks the same item up and drags it about until
+    // the pet arrives and snaps it out of the drag.
+    Tap(at);
+    Push(engine::InputEvent::Type::PointerDown, Screen(at));
+    Step();
+    Push(engine::InputEvent::Type::PointerMove, Screen(at + Vector2(30, 0)));
+    Step();
+    float walk = (at - Vector2(0, -500)).Length() / 150;
+    Wait(walk);
+    EXPECT_FALSE(item->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
+    Push(engine::InputEvent::Type::PointerMove, Screen({900, 500}));
+    Step();
+    Push(engine::InputEvent::Type::PointerUp, Screen({900, 500}));
+    Step();
+    EXPECT_FALSE(game_->_bDraging);
+    EXPECT_FALSE(game_->_bcanDrag);
+    Wait(1.2f);
+    EXPECT_FALSE(item->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
+    EXPECT_EQ(Heard("game/Gold"), 1);
 }
 
 // ---- the end ------------------------------------------------------------------------------

@@ -49,10 +49,10 @@ class RoadTest : public ::testing::Test {
     // what it printed in output.
     int RunApp(const std::string& script) {
         fs::path log = dir_ / "app.log";
-        std::string cmd = std::string("'") + PP_BINARY_DIR + "/pinyin-pets' --headless --seed 11 --seconds 600" +
-                          " --data-dir '" + (dir_ / "data").string() + "' --script '" +
-                          PP_SOURCE_DIR + "/tests/scripts/" + script + "' > '" + log.string() +
-                          "' 2>&1";
+        std::string cmd = std::string("'") + PP_BINARY_DIR +
+                          "/pinyin-pets' --headless --seed 11 --seconds 600" + " --data-dir '" +
+                          (dir_ / "data").string() + "' --script '" + PP_SOURCE_DIR +
+                          "/tests/scripts/" + script + "' > '" + log.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         std::ifstream in(log);
         std::stringstream ss;
