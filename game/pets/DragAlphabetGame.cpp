@@ -56,10 +56,15 @@ T* FirstInChildren(GameObject* go) {
 
 // The tile or word on an item is drawn in white on a dark see-through badge, so that it reads
 // on every fruit and every board colour; the item's eyes come in front of it.
-constexpr engine::Color kBadge{0.30f, 0.14f, 0.08f, 0.74f};
+constexpr engine::Color kBadge{0.30f, 0.14f, 0.08f, 0.6f};
 void OnBadge(GameObject* label) {
     if (!label) return;
     if (auto* bg = label->GetComponent<engine::Image>()) bg->color = kBadge;
+    if (label->GetComponent<Alphabet>()) {
+        // a snug badge: the tile's panel is sized for touching, the item is touched instead
+        engine::Vector2 s = label->transform()->sizeDelta();
+        label->transform()->SetSizeDelta({std::max(150.0f, s.x - 70), std::min(s.y, 160.0f)});
+    }
     if (auto* cell = label->GetComponent<WordCell>()) cell->SetTxtColor(engine::Color::White());
     GameObject* item = label->parent();
     auto* food = item ? item->GetComponent<FruitxItem>() : nullptr;

@@ -65,6 +65,8 @@ GameObject* BuildItem(const char* name, GameObject* parent) {
     auto makeImage = [root](const char* child) {
         GameObject* go = GameObject::Create(child, root);
         go->transform()->SetSizeDelta(kItemSize);
+        // a little below the item's centre, so the letter above leaves most of the fruit seen
+        go->transform()->SetLocalPosition({0, -40, 0});
         auto* img = go->AddComponent<engine::Image>();
         img->raycastTarget = false;
         img->fillWithoutSprite = false;
