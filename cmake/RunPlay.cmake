@@ -1,5 +1,4 @@
-# Runs one play script against the app on a fresh data folder; a sibling FILE.setup.sh
-# (if any) prepares the data folder first.
+# Runs one play script against the app, headless, on a fresh data folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${APP} --headless --data-dir ${WORK} --script ${SCRIPT} --seconds 600
