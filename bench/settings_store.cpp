@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // A fresh store in its own temporary folder, removed afterwards.
 class TempStore {
-public:
+  public:
     TempStore() {
         std::string tmpl = (fs::temp_directory_path() / "pp-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data()) != nullptr) folder_ = tmpl;
@@ -30,7 +30,7 @@ public:
     }
     bool ok() const { return !folder_.empty(); }
 
-private:
+  private:
     fs::path folder_;
 };
 

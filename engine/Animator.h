@@ -10,7 +10,7 @@
 namespace engine {
 
 class Animator : public Component {
-public:
+  public:
     // A state's driver gets the object and the time since the state began.
     using Driver = std::function<void(GameObject&, float)>;
     void AddState(const std::string& name, Driver driver);
@@ -24,7 +24,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     std::map<std::string, Driver> states_;
     std::string current_;
     float time_ = 0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class AudioSource : public Component {
-public:
+  public:
     AudioClipPtr clip;
     bool loop = false;
     float volume = 1.0f;
@@ -20,7 +20,7 @@ public:
 
     void OnDestroy() override { Stop(); }
 
-private:
+  private:
     bool playing_ = false;
     double startTime_ = 0;
     int channel_ = -1;

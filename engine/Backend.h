@@ -19,11 +19,11 @@ namespace engine {
 struct DrawItem {
     enum class Kind { Sprite, Rect, Text };
     Kind kind = Kind::Rect;
-    Affine toCanvas;      // maps the item's local rectangle into the canvas
-    Rect local;           // the rectangle in the item's local space
+    Affine toCanvas;  // maps the item's local rectangle into the canvas
+    Rect local;       // the rectangle in the item's local space
     Color color;
-    SpritePtr sprite;     // Sprite
-    MaterialPtr material; // optional
+    SpritePtr sprite;      // Sprite
+    MaterialPtr material;  // optional
     float cornerRadius = 0;
     // Text
     std::string text;
@@ -34,7 +34,7 @@ struct DrawItem {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual bool Init(int width, int height, const std::string& title) = 0;
     virtual void Shutdown() {}

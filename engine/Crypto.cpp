@@ -25,7 +25,8 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr std::array<int8_t, 256> MakeDecodeTable() {
     std::array<int8_t, 256> table{};
     for (auto& v : table) v = -1;
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
     return table;
 }
 constexpr auto kDecode = MakeDecodeTable();
@@ -57,7 +58,7 @@ using BioPtr = std::unique_ptr<BIO, BioFree>;
 // (single DES). Built once; a provider that cannot be loaded leaves its ciphers unavailable,
 // which the callers report as no value.
 class Library {
-public:
+  public:
     static Library& Get() {
         static Library lib;
         return lib;
@@ -67,17 +68,21 @@ public:
     const EVP_CIPHER* des() const { return des_.get(); }
     const EVP_CIPHER* aes(size_t keyBytes) const {
         switch (keyBytes) {
-            case 16: return aes128_.get();
-            case 24: return aes192_.get();
-            case 32: return aes256_.get();
-            default: return nullptr;
+            case 16:
+                return aes128_.get();
+            case 24:
+                return aes192_.get();
+            case 32:
+                return aes256_.get();
+            default:
+                return nullptr;
         }
     }
 
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-private:
+  private:
     Library() {
         ctx_ = OSSL_LIB_CTX_new();
         if (ctx_ != nullptr) {
@@ -156,7 +161,9 @@ std::optional<std::string> RunCipher(const EVP_CIPHER* cipher, bool encrypt, boo
     return out;
 }
 
-int NoPassphrase(char*, int, int, void*) { return -1; }
+int NoPassphrase(char*, int, int, void*) {
+    return -1;
+}
 
 PkeyPtr ReadPublicKey(std::string_view pem) {
     if (pem.empty() || pem.size() > INT_MAX) return nullptr;
@@ -287,7 +294,8 @@ std::optional<RsaKeyPair> RsaGenerate1024() {
     BioPtr priv(BIO_new(BIO_s_mem()));
     BioPtr pub(BIO_new(BIO_s_mem()));
     if (!priv || !pub ||
-        PEM_write_bio_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+        PEM_write_bio_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) !=
+            1 ||
         PEM_write_bio_PUBKEY(pub.get(), key.get()) != 1) {
         ERR_clear_error();
         return std::nullopt;

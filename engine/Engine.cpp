@@ -112,8 +112,7 @@ void DeliverPointer(const InputEvent& e) {
             Send(ex, kPointerExit, [&](Component* c) { c->OnPointerExit(d); });
             s.exitTarget.reset();
         }
-        if (!s.dragging && s.dragTarget &&
-            (canvas - s.pressCanvas).Length() >= kDragThreshold) {
+        if (!s.dragging && s.dragTarget && (canvas - s.pressCanvas).Length() >= kDragThreshold) {
             s.dragging = true;
             d.dragging = true;
             Send(s.dragTarget.get(), kBeginDrag, [&](Component* c) { c->OnBeginDrag(d); });
@@ -153,7 +152,8 @@ void RunTriggers() {
     std::vector<BoxCollider2D*> cols;
     for (Component* c : World::Get().components) {
         if (!c) continue;
-        if (auto* b = dynamic_cast<BoxCollider2D*>(c); b && b->isActiveAndEnabled()) cols.push_back(b);
+        if (auto* b = dynamic_cast<BoxCollider2D*>(c); b && b->isActiveAndEnabled())
+            cols.push_back(b);
     }
     std::set<std::pair<const void*, const void*>> now;
     std::vector<std::pair<Ref<Component>, Ref<Component>>> entered;
@@ -198,7 +198,7 @@ void ForEachActiveComponent(Fn fn) {
 }
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     bool Init(int w, int h, const std::string&) override {
         Screen::SetSize(w, h);
         return true;
@@ -208,7 +208,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 void Engine::Init(std::unique_ptr<Backend> backend) {
     auto& s = S();
@@ -234,7 +236,9 @@ void Engine::Shutdown() {
     s.backend.reset();
 }
 
-Backend* Engine::backend() { return S().backend.get(); }
+Backend* Engine::backend() {
+    return S().backend.get();
+}
 
 std::vector<DrawItem> Engine::BuildDrawList() {
     std::vector<DrawItem> items;
@@ -372,14 +376,20 @@ int Engine::AddAfterFrame(std::function<void()> fn) {
     S().afterFrame[id] = std::move(fn);
     return id;
 }
-void Engine::RemoveAfterFrame(int id) { S().afterFrame.erase(id); }
+void Engine::RemoveAfterFrame(int id) {
+    S().afterFrame.erase(id);
+}
 int Engine::AddEndOfFrame(std::function<void()> fn) {
     int id = S().nextId++;
     S().endOfFrame[id] = std::move(fn);
     return id;
 }
-void Engine::RemoveEndOfFrame(int id) { S().endOfFrame.erase(id); }
-const std::vector<DrawItem>& Engine::lastDrawList() { return S().lastDraw; }
+void Engine::RemoveEndOfFrame(int id) {
+    S().endOfFrame.erase(id);
+}
+const std::vector<DrawItem>& Engine::lastDrawList() {
+    return S().lastDraw;
+}
 
 void Application::Quit(int exitCode) {
     auto& s = S();
@@ -388,8 +398,12 @@ void Application::Quit(int exitCode) {
     s.exitCode = exitCode;
     ForEachActiveComponent([](Component* c) { c->OnApplicationQuit(); });
 }
-bool Application::quitting() { return S().quitting; }
-int Application::exitCode() { return S().exitCode; }
+bool Application::quitting() {
+    return S().quitting;
+}
+int Application::exitCode() {
+    return S().exitCode;
+}
 void Application::SetFocus(bool focus) {
     ForEachActiveComponent([focus](Component* c) { c->OnApplicationFocus(focus); });
 }

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Engine {
-public:
+  public:
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
     // Installs a backend (headless when null) and resets the world.
@@ -40,7 +40,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     // Ends the app after the current frame; components get OnApplicationQuit.
     static void Quit(int exitCode = 0);
     static bool quitting();

@@ -22,7 +22,7 @@ class Routine;
 // A weak handle: reads as null once its object (or component) is gone.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined below, once GameObject and Component are complete
@@ -37,7 +37,7 @@ public:
         alive_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<void> alive_;
 };
@@ -45,7 +45,7 @@ private:
 // Position, rotation, scale and rectangle of an object. Every object has one; the rectangle
 // fields (anchors, pivot, size) matter for UI objects and are harmless elsewhere.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     GameObject* gameObject() const { return owner_; }
@@ -108,7 +108,7 @@ public:
     void SetAsFirstSibling();
     Transform* Find(const std::string& name) const;  // a direct child by name
 
-private:
+  private:
     GameObject* owner_;
     Vector2 anchored_{0, 0};
     float z_ = 0;
@@ -133,7 +133,7 @@ enum PointerKind : unsigned {
 };
 
 class Component {
-public:
+  public:
     Component();
     virtual ~Component();
     Component(const Component&) = delete;
@@ -186,7 +186,7 @@ public:
     const std::shared_ptr<int>& aliveToken() const { return alive_; }
     uint64_t creationIndex() const { return creationIndex_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
@@ -200,7 +200,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     // Creates an object under parent, or at the top level of the scene that is being built
     // (else the active scene) when parent is null.
     static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
@@ -277,7 +277,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::shared_ptr<int>& aliveToken() const { return alive_; }
 
-private:
+  private:
     friend class World;
     friend class Scene;
     friend class Component;

@@ -20,7 +20,9 @@ InputState& State() {
 
 }  // namespace
 
-void Input::Push(const InputEvent& e) { State().queue.push_back(e); }
+void Input::Push(const InputEvent& e) {
+    State().queue.push_back(e);
+}
 
 std::vector<InputEvent> Input::TakeQueued() {
     auto out = std::move(State().queue);
@@ -28,10 +30,18 @@ std::vector<InputEvent> Input::TakeQueued() {
     return out;
 }
 
-bool Input::GetKeyDown(KeyCode k) { return k == KeyCode::Escape && State().escapeDown; }
-int Input::touchCount() { return State().pressed ? 1 : 0; }
-Touch Input::GetTouch(int) { return {State().position, State().delta}; }
-Vector2 Input::pointerPosition() { return State().position; }
+bool Input::GetKeyDown(KeyCode k) {
+    return k == KeyCode::Escape && State().escapeDown;
+}
+int Input::touchCount() {
+    return State().pressed ? 1 : 0;
+}
+Touch Input::GetTouch(int) {
+    return {State().position, State().delta};
+}
+Vector2 Input::pointerPosition() {
+    return State().position;
+}
 
 void Input::BeginFrame() {
     auto& s = State();
@@ -50,7 +60,8 @@ void Input::Apply(const InputEvent& e) {
             s.position = s.lastPosition = e.screen;
             break;
         case InputEvent::Type::PointerMove:
-            s.delta = s.delta + Vector2(e.screen.x - s.lastPosition.x, s.lastPosition.y - e.screen.y);
+            s.delta =
+                s.delta + Vector2(e.screen.x - s.lastPosition.x, s.lastPosition.y - e.screen.y);
             s.position = s.lastPosition = e.screen;
             break;
         case InputEvent::Type::PointerUp:
@@ -62,6 +73,8 @@ void Input::Apply(const InputEvent& e) {
     }
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+}
 
 }  // namespace engine

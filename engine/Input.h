@@ -24,7 +24,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Queues an event (backend, play scripts, tests).
     static void Push(const InputEvent& e);
     static std::vector<InputEvent> TakeQueued();

@@ -48,10 +48,18 @@ void Log::Info(std::string_view line) {
     Emit("log", line);
 }
 
-void Log::Trace(std::string_view kind, std::string_view text) { Emit(kind, text); }
-void Log::SetTraceEnabled(bool on) { State().trace = on; }
-bool Log::TraceEnabled() { return State().trace; }
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::Trace(std::string_view kind, std::string_view text) {
+    Emit(kind, text);
+}
+void Log::SetTraceEnabled(bool on) {
+    State().trace = on;
+}
+bool Log::TraceEnabled() {
+    return State().trace;
+}
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
 int Log::AddObserver(Observer fn) {
     auto& s = State();
@@ -60,8 +68,14 @@ int Log::AddObserver(Observer fn) {
     return id;
 }
 
-void Log::RemoveObserver(int id) { State().observers.erase(id); }
-const std::vector<std::string>& Log::Lines() { return State().lines; }
-void Log::ClearLines() { State().lines.clear(); }
+void Log::RemoveObserver(int id) {
+    State().observers.erase(id);
+}
+const std::vector<std::string>& Log::Lines() {
+    return State().lines;
+}
+void Log::ClearLines() {
+    State().lines.clear();
+}
 
 }  // namespace engine

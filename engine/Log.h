@@ -9,7 +9,7 @@
 namespace engine {
 
 class Log {
-public:
+  public:
     // Writes one diagnostics line (stderr; with tracing also "<t> log <line>" on stdout).
     static void Info(std::string_view line);
 

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Material {
-public:
+  public:
     explicit Material(std::string shader = "default") : shader_(std::move(shader)) {}
 
     const std::string& shader() const { return shader_; }
@@ -38,7 +38,7 @@ public:
     TexturePtr mainTexture() const { return GetTexture("_MainTex"); }
     void SetMainTexture(TexturePtr t) { SetTexture("_MainTex", std::move(t)); }
 
-private:
+  private:
     std::string shader_;
     std::map<std::string, float> floats_;
     std::map<std::string, Color> colors_;

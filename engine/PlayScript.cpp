@@ -93,8 +93,8 @@ void RegisterBuiltins(std::map<std::string, PlayScript::Verb>& v) {
     v["expect-scene"] = {1, 1, nullptr, [](PlayScript::Context& c) {
                              auto name = SceneManager::activeSceneName();
                              if (name != c.line.args[0]) {
-                                 c.error = "expected scene '" + c.line.args[0] + "', the scene is '" +
-                                           name + "'";
+                                 c.error = "expected scene '" + c.line.args[0] +
+                                           "', the scene is '" + name + "'";
                              }
                              return true;
                          }};
@@ -105,8 +105,8 @@ void RegisterBuiltins(std::map<std::string, PlayScript::Verb>& v) {
                              if (!found) {
                                  std::string list;
                                  for (auto& s : heard) list += (list.empty() ? "" : ", ") + s;
-                                 c.error = "expected sound '" + c.line.args[0] + "', heard: " +
-                                           (list.empty() ? "nothing" : list);
+                                 c.error = "expected sound '" + c.line.args[0] +
+                                           "', heard: " + (list.empty() ? "nothing" : list);
                              }
                              heard.clear();
                              return true;
@@ -131,7 +131,9 @@ std::map<std::string, PlayScript::Verb>& Verbs() {
 
 }  // namespace
 
-void PlayScript::RegisterVerb(const std::string& name, Verb verb) { Verbs()[name] = std::move(verb); }
+void PlayScript::RegisterVerb(const std::string& name, Verb verb) {
+    Verbs()[name] = std::move(verb);
+}
 
 bool PlayScript::ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;

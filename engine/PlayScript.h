@@ -22,7 +22,7 @@ struct ScriptLine {
 };
 
 class PlayScript {
-public:
+  public:
     // A verb's step runs once per frame until it reports done; frame counts from 0. On
     // failure it sets error (and the script stops).
     struct Context {
@@ -61,7 +61,7 @@ public:
     // Sounds started since the last expect-sound.
     static std::vector<std::string>& SoundsHeard();
 
-private:
+  private:
     void OnFrame();
     std::vector<ScriptLine> lines_;
     size_t index_ = 0;

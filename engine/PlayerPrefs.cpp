@@ -59,7 +59,9 @@ State& S() {
     return s;
 }
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string ErrnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view s) {
@@ -129,9 +131,13 @@ fs::path FolderLocked(State& s) {
     return *s.folder;
 }
 
-fs::path FilePathLocked(State& s) { return FolderLocked(s) / buildconfig::SETTINGS_FILE_NAME; }
+fs::path FilePathLocked(State& s) {
+    return FolderLocked(s) / buildconfig::SETTINGS_FILE_NAME;
+}
 
-std::string TempPrefix() { return std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-"; }
+std::string TempPrefix() {
+    return std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-";
+}
 
 // ---------------------------------------------------------------- file form
 
@@ -208,7 +214,8 @@ std::optional<Value> ParseValue(const Json& entry) {
         }
         if (v->is_number_integer()) {
             const auto x = v->get<int64_t>();
-            if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) {
+            if (x < std::numeric_limits<int32_t>::min() ||
+                x > std::numeric_limits<int32_t>::max()) {
                 return std::nullopt;
             }
             return Value(static_cast<int32_t>(x));
@@ -244,7 +251,8 @@ bool FromJson(const Json& doc, std::map<std::string, Value>& out, std::string& w
         return false;
     }
     const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kVersion) {
+    if (version == doc.end() || !version->is_number_integer() ||
+        version->get<int64_t>() != kVersion) {
         why = "unknown version";
         return false;
     }
@@ -294,11 +302,12 @@ std::string TimeStamp() {
 // Renames without replacing an existing file; true on success, else errno in `err`.
 bool RenameNoReplace(const fs::path& from, const fs::path& to, int& err) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     err = errno;
     if (err != EINVAL && err != ENOSYS) return false;  // else: file system without the flag
 #endif
-    struct stat st{};
+    struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) {
         err = EEXIST;
         return false;
@@ -322,7 +331,8 @@ void MoveAside(State& s, const fs::path& file, const std::string& why) {
     }
     s.saveBlocked = true;
     Log::Info("settings store " + file.string() + " could not be read (" + why +
-              ") nor moved aside (" + ErrnoText(err) + "); started empty and will not save over it");
+              ") nor moved aside (" + ErrnoText(err) +
+              "); started empty and will not save over it");
 }
 
 void RemoveLeftoverTemps(const fs::path& folder) {
@@ -466,7 +476,8 @@ bool SaveLocked(State& s) {
     const int syncResult = ::fsync(dir);
     err = errno;
     ::close(dir);
-    if (syncResult != 0) return fail("folder flush: " + ErrnoText(err) + "; the new file is in place");
+    if (syncResult != 0)
+        return fail("folder flush: " + ErrnoText(err) + "; the new file is in place");
     return true;
 }
 
@@ -526,9 +537,15 @@ float PlayerPrefs::GetFloat(const std::string& key, float fallback) {
     return GetTyped<float>(key, fallback);
 }
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { SetValue(key, value); }
-void PlayerPrefs::SetInt(const std::string& key, int32_t value) { SetValue(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { SetValue(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    SetValue(key, value);
+}
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    SetValue(key, value);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    SetValue(key, value);
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     auto& s = S();

@@ -10,7 +10,7 @@
 namespace engine {
 
 class PlayerPrefs {
-public:
+  public:
     // Chooses the folder of the store file and loads it. Without a call the folder is
     // $XDG_DATA_HOME/pinyin-pets, else ~/.local/share/pinyin-pets, loaded on first use.
     // A store file that cannot be read is renamed aside with a ".unreadable-<time>"

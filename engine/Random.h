@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     static int Range(int minInclusive, int maxExclusive);  // minInclusive when the range is empty
     static float Range(float minInclusive, float maxInclusive);

@@ -44,13 +44,17 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCaches();
 }
 
-std::filesystem::path Resources::Root() { return State().root; }
+std::filesystem::path Resources::Root() {
+    return State().root;
+}
 
 void Resources::RegisterTemplate(const std::string& path, TemplateBuilder builder) {
     State().templates[path] = std::move(builder);
 }
 
-bool Resources::HasTemplate(const std::string& path) { return State().templates.count(path) > 0; }
+bool Resources::HasTemplate(const std::string& path) {
+    return State().templates.count(path) > 0;
+}
 
 GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) {
     auto& s = State();

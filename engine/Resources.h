@@ -39,7 +39,7 @@ struct Sprite {
 using SpritePtr = std::shared_ptr<Sprite>;
 
 struct AudioClip {
-    std::string name;  // sound name (resource path without "audio/")
+    std::string name;            // sound name (resource path without "audio/")
     std::filesystem::path file;  // empty for clips registered in code
     float length = 0;            // seconds
 };
@@ -51,7 +51,7 @@ struct TextResource {
 };
 
 class Resources {
-public:
+  public:
     using TemplateBuilder = std::function<GameObject*(GameObject* parent)>;
 
     static void SetRoot(const std::filesystem::path& root);

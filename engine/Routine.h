@@ -17,11 +17,11 @@ namespace engine {
 enum class WaitKind { None, Seconds, Frame, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;   // for Seconds: clock time at which the wait is over
-        long frame = 0;     // for Frame: the frame in which it started waiting
+        double until = 0;  // for Seconds: clock time at which the wait is over
+        long frame = 0;    // for Frame: the frame in which it started waiting
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -51,7 +51,7 @@ public:
 
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 

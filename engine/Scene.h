@@ -12,13 +12,13 @@
 namespace engine {
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     bool persistent() const { return persistent_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend class SceneManager;
@@ -30,13 +30,13 @@ private:
 // A scene load running in the background. With activation held it stops at progress 0.9;
 // once allowed, the scene is built at the end of a frame and isDone becomes true.
 class AsyncOperation {
-public:
+  public:
     bool allowSceneActivation = true;
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class SceneManager;
     friend class World;
     std::string name_;
@@ -46,7 +46,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void()>;
     // The builder creates the scene's objects (GameObject::Create with no parent puts them
     // in the scene being built).

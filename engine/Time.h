@@ -4,7 +4,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     static double time() { return time_; }
     static float deltaTime() { return delta_; }
     static float fixedDeltaTime() { return fixedDelta_; }
@@ -22,7 +22,7 @@ public:
         frames_ = 0;
     }
 
-private:
+  private:
     static inline double time_ = 0;
     static inline float delta_ = 0;
     static inline float fixedDelta_ = 0.02f;

@@ -131,6 +131,8 @@ size_t Tweens::ActiveCount() {
     return n;
 }
 
-void Tweens::Clear() { All().clear(); }
+void Tweens::Clear() {
+    All().clear();
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ enum class Ease { Linear, OutQuad, OutCubic };
 float Evaluate(Ease ease, float t);
 
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     Tween* SetEase(Ease e) {
         ease_ = e;
         return this;
@@ -31,7 +31,7 @@ public:
     float elapsed() const { return elapsed_; }
     float duration() const { return duration_; }
 
-private:
+  private:
     friend class Tweens;
     float duration_ = 0;
     float elapsed_ = 0;
@@ -47,7 +47,7 @@ private:
 using TweenPtr = std::shared_ptr<Tween>;
 
 class Tweens {
-public:
+  public:
     static TweenPtr LocalMove(Transform* t, Vector3 to, float duration);
     static TweenPtr LocalMoveX(Transform* t, float to, float duration);
     static TweenPtr LocalMoveY(Transform* t, float to, float duration);
@@ -63,7 +63,7 @@ public:
     static size_t ActiveCount();
     static void Clear();
 
-private:
+  private:
     static TweenPtr Make(float duration, std::function<void(float)> apply, GameObject* target);
 };
 

@@ -12,8 +12,12 @@ int gWidth = 1920;
 int gHeight = 1080;
 }  // namespace
 
-int Screen::width() { return gWidth; }
-int Screen::height() { return gHeight; }
+int Screen::width() {
+    return gWidth;
+}
+int Screen::height() {
+    return gHeight;
+}
 void Screen::SetSize(int w, int h) {
     gWidth = std::max(1, w);
     gHeight = std::max(1, h);
@@ -78,7 +82,8 @@ void HorizontalLayoutGroup::Apply() {
     auto kids = ActiveChildren(gameObject());
     if (kids.empty()) return;
     float total = spacing * static_cast<float>(kids.size() - 1);
-    for (auto* k : kids) total += k->transform()->size().x * std::fabs(k->transform()->localScale().x);
+    for (auto* k : kids)
+        total += k->transform()->size().x * std::fabs(k->transform()->localScale().x);
     Rect r = transform()->rect();
     float x = r.center().x - total / 2;
     float y = r.center().y;

@@ -13,10 +13,10 @@
 namespace engine {
 
 struct PointerEventData {
-    Vector2 position;       // screen pixels
-    Vector2 canvasPosition; // canvas units (origin at the centre, y up)
-    Vector2 delta;          // canvas units since the last event
-    Vector2 pressPosition;  // canvas units
+    Vector2 position;        // screen pixels
+    Vector2 canvasPosition;  // canvas units (origin at the centre, y up)
+    Vector2 delta;           // canvas units since the last event
+    Vector2 pressPosition;   // canvas units
     int pointerId = 0;
     GameObject* pointerPress = nullptr;  // object that received the press
     GameObject* pointerDrag = nullptr;   // object that receives drag events
@@ -27,7 +27,7 @@ struct PointerEventData {
 // The screen and its mapping onto the 1920 x 1080 reference canvas (scaled to fit and
 // letterboxed).
 class Screen {
-public:
+  public:
     static constexpr float kReferenceWidth = 1920;
     static constexpr float kReferenceHeight = 1080;
     static int width();
@@ -40,19 +40,19 @@ public:
 
 // A canvas root: its object gets the reference size; higher sorting orders draw on top.
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
     void Awake() override;
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     SpritePtr sprite;
     // A "default" material draws its main texture ("_MainTex") when there is no sprite,
     // tinted by the colour; other shaders draw through the backend.
@@ -73,7 +73,7 @@ enum class TextAnchor { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter, LowerC
 enum class FontFace { Kai, Andika, Sans };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 48;
@@ -83,7 +83,7 @@ public:
 };
 
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners_.clear(); }
@@ -97,17 +97,17 @@ public:
     void OnPointerUp(PointerEventData&) override { pressed_ = false; }
     bool pressed() const { return pressed_; }
 
-private:
+  private:
     std::vector<std::function<void()>> listeners_;
     bool pressed_ = false;
 };
 
 // Pointer handlers bound in a layout: each set slot makes the object handle that kind.
 class EventTrigger : public Component {
-public:
+  public:
     using Handler = std::function<void(PointerEventData&)>;
-    Handler onPointerDown, onPointerUp, onPointerClick, onPointerExit, onPointerEnter,
-        onBeginDrag, onDrag, onEndDrag;
+    Handler onPointerDown, onPointerUp, onPointerClick, onPointerExit, onPointerEnter, onBeginDrag,
+        onDrag, onEndDrag;
 
     unsigned PointerHandlers() const override;
     void OnPointerDown(PointerEventData& e) override { Call(onPointerDown, e); }
@@ -119,7 +119,7 @@ public:
     void OnDrag(PointerEventData& e) override { Call(onDrag, e); }
     void OnEndDrag(PointerEventData& e) override { Call(onEndDrag, e); }
 
-private:
+  private:
     static void Call(Handler& h, PointerEventData& e) {
         if (h) h(e);
     }
@@ -127,7 +127,7 @@ private:
 
 // Lays out the active children left to right, centred, at their own sizes and scales.
 class HorizontalLayoutGroup : public Component {
-public:
+  public:
     float spacing = 0;
     void Apply();
 };
@@ -135,7 +135,7 @@ public:
 // Lays out the active children in cells of cellSize, row by row from the upper left, a
 // fixed number of columns (0: as many as fit), centred horizontally; sets each child's size.
 class GridLayoutGroup : public Component {
-public:
+  public:
     Vector2 cellSize{100, 100};
     Vector2 spacing{0, 0};
     int columns = 0;
@@ -144,7 +144,7 @@ public:
 
 // 2D trigger area (axis-aligned box in world space) with the object's tag.
 class BoxCollider2D : public Component {
-public:
+  public:
     Vector2 size{100, 100};
     Vector2 offset{0, 0};
     bool isTrigger = true;

@@ -37,8 +37,8 @@ Scene* SceneForNewRoot() {
     auto s = std::make_unique<Scene>("main");
     w.active = s.get();
     // keep the survivors' scene last
-    auto it = std::find_if(w.scenes.begin(), w.scenes.end(),
-                           [](auto& sc) { return sc->persistent(); });
+    auto it =
+        std::find_if(w.scenes.begin(), w.scenes.end(), [](auto& sc) { return sc->persistent(); });
     w.scenes.insert(it, std::move(s));
     return w.active;
 }
@@ -283,7 +283,9 @@ void World::Reset() {
 Component::Component() : alive_(std::make_shared<int>(0)) {}
 Component::~Component() = default;
 
-Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return owner_ ? owner_->transform() : nullptr;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
@@ -301,9 +303,13 @@ void Component::SetEnabled(bool on) {
     }
 }
 
-void Component::StartCoroutine(Routine routine) { StartRoutine(this, std::move(routine)); }
+void Component::StartCoroutine(Routine routine) {
+    StartRoutine(this, std::move(routine));
+}
 
-void Component::StopAllCoroutines() { World::Get().StopRoutinesOf(this); }
+void Component::StopAllCoroutines() {
+    World::Get().StopRoutinesOf(this);
+}
 
 namespace {
 Routine InvokeAfter(float seconds, std::function<void()> fn) {
@@ -444,8 +450,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
             ps = {ps.x * s.x, ps.y * s.y, ps.z * s.z};
         }
         auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
-        transform_.SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y),
-                                  div(worldScale.z, ps.z)});
+        transform_.SetLocalScale(
+            {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
     PropagateActive(was);
 }
@@ -473,8 +479,8 @@ GameObject* GameObject::FindChild(const std::string& path) const {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                           : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const GameObject* next = nullptr;
         for (auto& ch : cur->children_) {
             if (ch->name_ == part) {
@@ -539,7 +545,9 @@ std::vector<GameObject*> GameObject::FindAll(const std::string& name) {
 // ---------------------------------------------------------------------------------------
 // Transform
 
-const std::shared_ptr<int>& Transform::aliveToken() const { return owner_->aliveToken(); }
+const std::shared_ptr<int>& Transform::aliveToken() const {
+    return owner_->aliveToken();
+}
 
 Vector2 Transform::AnchorReference() const {
     const GameObject* p = owner_->parent();
@@ -637,15 +645,25 @@ Transform* Transform::parent() const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_->SetParent(parent ? parent->gameObject() : nullptr, worldPositionStays);
 }
-int Transform::childCount() const { return owner_->childCount(); }
+int Transform::childCount() const {
+    return owner_->childCount();
+}
 Transform* Transform::GetChild(int index) const {
     GameObject* c = owner_->child(index);
     return c ? c->transform() : nullptr;
 }
-int Transform::GetSiblingIndex() const { return owner_->siblingIndex(); }
-void Transform::SetSiblingIndex(int index) { owner_->SetSiblingIndex(index); }
-void Transform::SetAsLastSibling() { owner_->SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { owner_->SetSiblingIndex(0); }
+int Transform::GetSiblingIndex() const {
+    return owner_->siblingIndex();
+}
+void Transform::SetSiblingIndex(int index) {
+    owner_->SetSiblingIndex(index);
+}
+void Transform::SetAsLastSibling() {
+    owner_->SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    owner_->SetSiblingIndex(0);
+}
 Transform* Transform::Find(const std::string& name) const {
     GameObject* c = owner_->FindChild(name);
     return c ? c->transform() : nullptr;
@@ -658,9 +676,13 @@ void SceneManager::Register(const std::string& name, Builder builder) {
     World::Get().builders[name] = std::move(builder);
 }
 
-bool SceneManager::Has(const std::string& name) { return World::Get().builders.count(name) > 0; }
+bool SceneManager::Has(const std::string& name) {
+    return World::Get().builders.count(name) > 0;
+}
 
-void SceneManager::LoadScene(const std::string& name) { World::Get().pendingLoad = name; }
+void SceneManager::LoadScene(const std::string& name) {
+    World::Get().pendingLoad = name;
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();

@@ -21,7 +21,7 @@ struct RunningRoutine {
 };
 
 class World {
-public:
+  public:
     static World& Get();
 
     std::vector<std::unique_ptr<Scene>> scenes;  // load order; the survivors' scene is kept last

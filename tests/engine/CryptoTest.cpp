@@ -30,8 +30,12 @@ std::string AllBytes() {
 
 TEST(CryptoBase64, KnownVectorsBothWays) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
         {std::string("\xfb\xff\xbf", 3), "+/+/"},  // the two non-alphanumeric digits
         {std::string("\0\0\0", 3), "AAAA"},
@@ -53,23 +57,22 @@ TEST(CryptoBase64, LongInputHasNoLineBreaksAndRoundTrips) {
 
 TEST(CryptoBase64, RejectsMalformedText) {
     const std::vector<std::string> bad = {
-        "Zg",          // length not a multiple of 4
-        "Zg=",         // padding short
-        "Zm9vY",       // stray character
-        "Zm9-",        // URL-safe alphabet
+        "Zg",     // length not a multiple of 4
+        "Zg=",    // padding short
+        "Zm9vY",  // stray character
+        "Zm9-",   // URL-safe alphabet
         "Zm9_",
-        "Zm9v\n",      // line break
-        "Zm9v YmFy",   // space
+        "Zm9v\n",     // line break
+        "Zm9v YmFy",  // space
         "Zm 9",
-        "====",        // only padding
-        "Z===",        // three padding characters
-        "=Zg=",        // padding in front
-        "Zg==Zg==",    // padding in the middle
+        "====",      // only padding
+        "Z===",      // three padding characters
+        "=Zg=",      // padding in front
+        "Zg==Zg==",  // padding in the middle
         "Zm=v",
-        "Zh==",        // set bits past the last byte
-        "Zm9=",
-        std::string("Zm9\0", 4),
-        "Zm9\xc3",     // non-ASCII
+        "Zh==",  // set bits past the last byte
+        "Zm9=",      std::string("Zm9\0", 4),
+        "Zm9\xc3",  // non-ASCII
     };
     for (const auto& text : bad) EXPECT_EQ(Base64Decode(text), std::nullopt) << '"' << text << '"';
 }
@@ -110,8 +113,8 @@ TEST(CryptoDes, WrongKeyOrDamagedInputGivesNoPlaintext) {
     const std::string cipher = DesCbcEncrypt(plain, kDesKey, kDesIv).value();
 
     // (DES ignores the low bit of each key byte, so these keys differ in other bits.)
-    for (const std::string& key : {FromHex("1123456789abcdef"), FromHex("0123456789abcd0f"),
-                                  std::string("pyPets08")}) {
+    for (const std::string& key :
+         {FromHex("1123456789abcdef"), FromHex("0123456789abcd0f"), std::string("pyPets08")}) {
         EXPECT_EQ(DesCbcDecrypt(cipher, key, kDesIv), std::nullopt) << key;
     }
 
@@ -148,8 +151,8 @@ TEST(CryptoAes, EveryKeySizeRoundTrips) {
     ASSERT_EQ(iv.size(), 16u);
     ASSERT_EQ(std::strlen(buildconfig::AES_KEY), 16u);
     const std::string data = AllBytes();  // 16 blocks
-    for (const std::string& key : {std::string(buildconfig::AES_KEY), std::string(24, 'k'),
-                                  std::string(32, 'K')}) {
+    for (const std::string& key :
+         {std::string(buildconfig::AES_KEY), std::string(24, 'k'), std::string(32, 'K')}) {
         const auto cipher = AesCbcEncryptNoPad(data, key, iv);
         ASSERT_TRUE(cipher.has_value()) << key.size();
         EXPECT_EQ(cipher->size(), data.size());
@@ -176,7 +179,7 @@ TEST(CryptoAes, RejectsPartialBlocksAndBadKeyOrIv) {
 // ---------------------------------------------------------------- RSA
 
 class CryptoRsa : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         keys_ = RsaGenerate1024();
         other_ = RsaGenerate1024();

@@ -22,7 +22,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
         Engine::Init(nullptr);
@@ -92,7 +92,8 @@ TEST_F(EngineTest, TweenEasingAtHalfTime) {
         Ease ease;
         float half;
     };
-    for (Case c : {Case{Ease::Linear, 0.5f}, Case{Ease::OutQuad, 0.75f}, Case{Ease::OutCubic, 0.875f}}) {
+    for (Case c :
+         {Case{Ease::Linear, 0.5f}, Case{Ease::OutQuad, 0.75f}, Case{Ease::OutCubic, 0.875f}}) {
         float value = -1;
         Tweens::Float(0, 100, 1.0f, [&](float v) { value = v; })->SetEase(c.ease);
         Frames(30);
@@ -131,7 +132,9 @@ TEST_F(EngineTest, TweenIsKilledWithItsTarget) {
     auto* go = GameObject::Create("target");
     bool completed = false;
     float last = 0;
-    Tweens::Float(0, 10, 1.0f, [&](float v) { last = v; }, go)->OnComplete([&] { completed = true; });
+    Tweens::Float(
+        0, 10, 1.0f, [&](float v) { last = v; }, go)
+        ->OnComplete([&] { completed = true; });
     Frames(10);
     GameObject::Destroy(go);
     Frames(1);  // destruction takes effect at the end of this frame
@@ -144,8 +147,14 @@ TEST_F(EngineTest, TweenIsKilledWithItsTarget) {
 
 TEST_F(EngineTest, SceneLoadsInPlaceAndSurvivorsStay) {
     std::vector<std::string> built;
-    SceneManager::Register("a", [&] { GameObject::Create("inA"); built.push_back("a"); });
-    SceneManager::Register("b", [&] { GameObject::Create("inB"); built.push_back("b"); });
+    SceneManager::Register("a", [&] {
+        GameObject::Create("inA");
+        built.push_back("a");
+    });
+    SceneManager::Register("b", [&] {
+        GameObject::Create("inB");
+        built.push_back("b");
+    });
     SceneManager::LoadSceneImmediate("a");
     auto* keeper = GameObject::Create("keeper");
     GameObject::DontDestroyOnLoad(keeper);
@@ -212,7 +221,8 @@ TEST_F(EngineTest, StartRunsOnceBeforeUpdateAndLifeCycleOrder) {
 struct Recorder : Component {
     std::vector<std::string>* log = nullptr;
     unsigned PointerHandlers() const override {
-        return kPointerDown | kPointerUp | kPointerClick | kBeginDrag | kDrag | kEndDrag | kPointerExit;
+        return kPointerDown | kPointerUp | kPointerClick | kBeginDrag | kDrag | kEndDrag |
+               kPointerExit;
     }
     void Add(const char* what) { log->push_back(gameObject()->name() + ":" + what); }
     void OnPointerDown(PointerEventData&) override { Add("down"); }
@@ -260,9 +270,9 @@ TEST_F(EngineTest, PointerHitsTheTopmostTargetAndClicksOnRelease) {
     Touch(InputEvent::Type::PointerMove, {105, 50});
     Touch(InputEvent::Type::PointerUp, {-150, 150});
     Frames(1);
-    std::vector<std::string> want = {"over:down", "over:up", "over:click", "over:exit",
+    std::vector<std::string> want = {"over:down",  "over:up",  "over:click",  "over:exit",
                                      "under:down", "under:up", "under:click", "under:exit",
-                                     "over:down", "over:up", "over:exit"};
+                                     "over:down",  "over:up",  "over:exit"};
     EXPECT_EQ(log, want);
 }
 

@@ -37,14 +37,15 @@ void WriteFile(const fs::path& p, const std::string& text) {
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Sets or clears an environment variable for one test and puts it back afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value != nullptr) {
@@ -61,13 +62,13 @@ public:
         }
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class PlayerPrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "pp-prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -100,12 +101,14 @@ TEST_F(PlayerPrefsTest, EveryValueRoundTripsExactlyAcrossAFreshLoad) {
         {"empty", ""},
         {"汉字", "声母 ā á ǎ à \"quoted\" \\ \t\n"},
         {"nul", std::string("a\0b", 3)},
-        {"latin1", "caf\xe9"},                        // not UTF-8
-        {"surrogate", "\xed\xa0\x80"},                // UTF-8 form of a lone surrogate
+        {"latin1", "caf\xe9"},          // not UTF-8
+        {"surrogate", "\xed\xa0\x80"},  // UTF-8 form of a lone surrogate
         {std::string("key\xff", 4), "value of a non-UTF-8 key"},
     };
     const std::vector<std::pair<std::string, int32_t>> ints = {
-        {"zero", 0}, {"neg", -1}, {"min", std::numeric_limits<int32_t>::min()},
+        {"zero", 0},
+        {"neg", -1},
+        {"min", std::numeric_limits<int32_t>::min()},
         {"max", std::numeric_limits<int32_t>::max()}};
     const std::vector<std::pair<std::string, float>> floats = {
         {"tenth", 0.1f},
@@ -133,7 +136,8 @@ TEST_F(PlayerPrefsTest, EveryValueRoundTripsExactlyAcrossAFreshLoad) {
     }
     for (const auto& [k, v] : ints) EXPECT_EQ(PlayerPrefs::GetInt(k, 7), v) << k;
     for (const auto& [k, v] : floats) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(PlayerPrefs::GetFloat(k, 7.0f)), std::bit_cast<uint32_t>(v))
+        EXPECT_EQ(std::bit_cast<uint32_t>(PlayerPrefs::GetFloat(k, 7.0f)),
+                  std::bit_cast<uint32_t>(v))
             << k;
     }
     EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan", 7.0f)));
@@ -247,8 +251,9 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"empty file", ""},
         {"not JSON", "pinyin0=abc"},
         {"torn JSON", R"({"format": "pinyin-pets settings", "version": 1, "entries": [{"key")"},
-        {"bad UTF-8", "{\"format\": \"pinyin-pets settings\", \"version\": 1, \"entries\": "
-                      "[{\"key\": \"a\xff\", \"type\": \"int\", \"value\": 1}]}"},
+        {"bad UTF-8",
+         "{\"format\": \"pinyin-pets settings\", \"version\": 1, \"entries\": "
+         "[{\"key\": \"a\xff\", \"type\": \"int\", \"value\": 1}]}"},
         {"array", "[1, 2]"},
         {"other JSON", R"({"pinyin0": "abc"})"},
         {"newer version", R"({"format": "pinyin-pets settings", "version": 2, "entries": []})"},
@@ -312,7 +317,8 @@ TEST_F(PlayerPrefsTest, LeftoverTemporaryFileOfAnInterruptedSaveIsIgnoredAndRemo
     PlayerPrefs::Open(root_);
     PlayerPrefs::SetInt("n", 1);
     ASSERT_TRUE(PlayerPrefs::Save());
-    const fs::path leftover = root_ / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
+    const fs::path leftover =
+        root_ / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
     WriteFile(leftover, "{\"torn");
     Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("n"), 1);
