@@ -23,6 +23,7 @@
 #include "engine/Material.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
+#include "tests/engine/ScreenshotSupport.h"
 
 using namespace engine;
 
@@ -33,49 +34,13 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 960;  // half the reference canvas: one canvas unit is half a pixel
 constexpr int kHeight = 540;
 
-struct Pixel {
-    int r = 0, g = 0, b = 0, a = 0;
-};
+using screenshot::Pixel;
+using Picture = screenshot::Shot;
 
-// A screenshot read back as RGBA.
-class Picture {
-  public:
-    explicit Picture(const fs::path& file) {
-        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(
-            IMG_Load(file.string().c_str()), SDL_FreeSurface);
-        if (!raw) return;
-        surface_.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    }
-    bool ok() const { return surface_ != nullptr; }
-    int width() const { return surface_ ? surface_->w : 0; }
-    int height() const { return surface_ ? surface_->h : 0; }
-    Pixel at(int x, int y) const {
-        const auto* p =
-            static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    // At a canvas point (origin at the centre, y up).
-    Pixel atCanvas(float cx, float cy) const {
-        Vector2 px = Screen::CanvasToScreen({cx, cy});
-        return at(static_cast<int>(px.x), static_cast<int>(px.y));
-    }
-    // Pixels of a canvas rectangle that are not black.
-    int Lit(float cx, float cy, float w, float h) const {
-        Vector2 a = Screen::CanvasToScreen({cx - w / 2, cy + h / 2});
-        Vector2 b = Screen::CanvasToScreen({cx + w / 2, cy - h / 2});
-        int n = 0;
-        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y) {
-            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) {
-                Pixel p = at(x, y);
-                if (p.r + p.g + p.b > 60) ++n;
-            }
-        }
-        return n;
-    }
-
-  private:
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
-};
+// Pixels of a canvas rectangle that are not black.
+int Lit(const Picture& pic, float cx, float cy, float w, float h) {
+    return pic.CountWhere({cx, cy}, {w, h}, [](Pixel p) { return p.r + p.g + p.b > 60; });
+}
 
 ::testing::AssertionResult Near(Pixel p, Pixel want, int tolerance = 8) {
     if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
@@ -108,13 +73,12 @@ class SdlBackendTest : public ::testing::Test {
   protected:
     virtual const char* RenderDriver() const { return ""; }
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        screenshot::UseOffscreenDrivers();
         if (*RenderDriver()) {
             setenv("SDL_RENDER_DRIVER", RenderDriver(), 1);
         } else {
             unsetenv("SDL_RENDER_DRIVER");
         }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         Log::SetQuiet(true);
         Log::ClearLines();
         Engine::Init(MakeSdlBackend());
@@ -201,16 +165,16 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     EXPECT_EQ(pic.width(), kWidth);
     EXPECT_EQ(pic.height(), kHeight);
     for (auto [x, y] : {std::pair{-500.f, 0.f}, {-680.f, 180.f}, {-320.f, -180.f}}) {
-        EXPECT_TRUE(Near(pic.atCanvas(x, y), orange)) << x << "," << y;
+        EXPECT_TRUE(Near(pic.atCanvas({x, y}), orange)) << x << "," << y;
     }
     // The text's area holds glyph pixels; the empty strip between the two items stays black.
     int area = 800 * 300 / 4;  // in pixels at half scale
-    int lit = pic.Lit(400, 0, 800, 300);
+    int lit = Lit(pic, 400, 0, 800, 300);
     EXPECT_GT(lit, area / 50);
     EXPECT_LT(lit, area / 2);
-    EXPECT_EQ(pic.Lit(-150, 0, 100, 300), 0);
-    EXPECT_TRUE(Near(pic.atCanvas(-500, 400), teal));
-    EXPECT_EQ(pic.Lit(-500, -400, 200, 200), 0);
+    EXPECT_EQ(Lit(pic, -150, 0, 100, 300), 0);
+    EXPECT_TRUE(Near(pic.atCanvas({-500, 400}), teal));
+    EXPECT_EQ(Lit(pic, -500, -400, 200, 200), 0);
     int lostLines = 0;
     for (const std::string& line : Log::Lines())
         lostLines += line.find("lost.png") != std::string::npos;
@@ -262,7 +226,7 @@ TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
     Picture pic = Shot("aligned");
     for (const Case& c : cases) {
         auto lit = [&](float dx, float dy, float w, float h) {
-            return pic.Lit(c.at.x + dx, c.at.y + dy, w, h) > 0;
+            return Lit(pic, c.at.x + dx, c.at.y + dy, w, h) > 0;
         };
         EXPECT_EQ(lit(0, 100, 600, 100), c.top) << c.name;
         EXPECT_EQ(lit(0, 0, 600, 100), c.middleRow) << c.name;
@@ -293,16 +257,16 @@ TEST_P(SdlDrawTest, RevealMaterialShowsWrittenAndUnwrittenParts) {
     const Pixel red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
     Engine::Step(Engine::kHeadlessFrame);
     Picture half = Shot("half");
-    EXPECT_TRUE(Near(half.atCanvas(-160, 40), red));
-    EXPECT_TRUE(Near(half.atCanvas(160, 40), blue));
-    EXPECT_TRUE(Near(half.atCanvas(-160, -140), black));
+    EXPECT_TRUE(Near(half.atCanvas({-160, 40}), red));
+    EXPECT_TRUE(Near(half.atCanvas({160, 40}), blue));
+    EXPECT_TRUE(Near(half.atCanvas({-160, -140}), black));
 
     // Raising the value past the right half writes it too; the cached picture follows.
     mat->SetFloat("_Alpha", 200);
     Engine::Step(Engine::kHeadlessFrame);
     Picture all = Shot("all");
-    EXPECT_TRUE(Near(all.atCanvas(-160, 40), red));
-    EXPECT_TRUE(Near(all.atCanvas(160, 40), red));
+    EXPECT_TRUE(Near(all.atCanvas({-160, 40}), red));
+    EXPECT_TRUE(Near(all.atCanvas({160, 40}), red));
 
     // Just below a value the pixel is still unwritten; a colour change is seen at once; the
     // image's alpha fades the whole field.
@@ -311,8 +275,8 @@ TEST_P(SdlDrawTest, RevealMaterialShowsWrittenAndUnwrittenParts) {
     img->color = Color(1, 1, 1, 0.5f);
     Engine::Step(Engine::kHeadlessFrame);
     Picture faded = Shot("faded");
-    EXPECT_TRUE(Near(faded.atCanvas(-160, 40), {128, 0, 0}));
-    EXPECT_TRUE(Near(faded.atCanvas(160, 40), {0, 128, 0}));
+    EXPECT_TRUE(Near(faded.atCanvas({-160, 40}), {128, 0, 0}));
+    EXPECT_TRUE(Near(faded.atCanvas({160, 40}), {0, 128, 0}));
 }
 
 TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
@@ -350,11 +314,11 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
     }
 
     const Pixel white{255, 255, 255};
-    EXPECT_TRUE(Near(pic.atCanvas(-500, 200), white));
-    EXPECT_TRUE(Near(pic.atCanvas(-500, 340), white));  // top edge, middle
-    EXPECT_TRUE(Near(pic.atCanvas(-690, 200), white));  // left edge, middle
-    EXPECT_TRUE(Near(pic.atCanvas(-695, 345), black));  // the rounded-off corner
-    EXPECT_TRUE(Near(pic.atCanvas(-305, 55), black));
+    EXPECT_TRUE(Near(pic.atCanvas({-500, 200}), white));
+    EXPECT_TRUE(Near(pic.atCanvas({-500, 340}), white));  // top edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas({-690, 200}), white));  // left edge, middle
+    EXPECT_TRUE(Near(pic.atCanvas({-695, 345}), black));  // the rounded-off corner
+    EXPECT_TRUE(Near(pic.atCanvas({-305, 55}), black));
 
     struct Case {
         const char* name;
@@ -367,12 +331,12 @@ TEST_P(SdlDrawTest, RoundedPanelsMirroringAndRotation) {
           Case{"turned", {0, -250}, 100, green, red},
           Case{"scaled", {400, -250}, 100, red, green}}) {
         for (float f : {0.3f, 0.8f}) {
-            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x - c.half * f, c.centre.y), c.left))
+            EXPECT_TRUE(Near(pic.atCanvas({c.centre.x - c.half * f, c.centre.y}), c.left))
                 << c.name << f;
-            EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * f, c.centre.y), c.right))
+            EXPECT_TRUE(Near(pic.atCanvas({c.centre.x + c.half * f, c.centre.y}), c.right))
                 << c.name << f;
         }
-        EXPECT_TRUE(Near(pic.atCanvas(c.centre.x + c.half * 1.2f, c.centre.y), black)) << c.name;
+        EXPECT_TRUE(Near(pic.atCanvas({c.centre.x + c.half * 1.2f, c.centre.y}), black)) << c.name;
     }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,9 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Log.h"
 #include "engine/PlayScript.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
@@ -31,6 +28,7 @@
 #include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "tests/game/GameWorld.h"
 
 namespace chart_test {
 
@@ -48,24 +46,13 @@ inline constexpr LetterType kLearningOrder[] = {LetterType::单韵母,   LetterT
                                                 LetterType::复韵母,   LetterType::前鼻韵母,
                                                 LetterType::后鼻韵母, LetterType::整体认读音节};
 
-class ChartWorld : public ::testing::Test {
+class ChartWorld : public game_test::GameWorld {
   protected:
     // Installs the backend (headless when null) and the services; the chart is not open yet.
     void Boot(std::unique_ptr<engine::Backend> backend) {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        savedRoot_ = engine::Resources::Root();
-        data_ = fs::temp_directory_path() /
-                ("chart-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data_);
-        fs::create_directories(data_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(data_);
-        engine::Engine::Init(std::move(backend));
-        ASSERT_TRUE(engine::Engine::backend()->Init(1920, 1080, "chart"));
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        OpenScratchSave("chart");
+        ASSERT_NO_FATAL_FAILURE(StartEngine(std::move(backend), "chart"));
+        UseAssets();
         RegisterWidgetTemplates();
         shell::RegisterShellScenes();
         RegisterChart();
@@ -75,30 +62,18 @@ class ChartWorld : public ::testing::Test {
         for (int n = 28; n <= 35; ++n) {
             engine::Resources::RegisterClip("2/0" + std::to_string(n), kHintSound);
         }
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") sounds_.emplace_back(text);
             if (kind == "log") lines_.emplace_back(text);
         });
-        engine::SceneManager::Register("boot", [] { shell::BuildManagers(); });
-        engine::SceneManager::LoadSceneImmediate("boot");
-        Frames(1);
+        ASSERT_NO_FATAL_FAILURE(LoadServices());
         ASSERT_NE(AlphabetManeger::Instance.get(), nullptr);
-        ASSERT_NE(DataManager::Instance, nullptr);
         catalogue_ = AlphabetManeger::Instance.get();
         for (LetterType type : kLearningOrder) {
             for (const auto& [id, letter] : *catalogue_->GetLetterDic(type)) {
                 engine::Resources::RegisterClip(std::to_string(id) + "-1", kLetterSound);
             }
         }
-    }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Application::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-        fs::remove_all(data_);
     }
 
     static void Frames(int n) {
@@ -204,9 +179,6 @@ class ChartWorld : public ::testing::Test {
     LearnAlphabetMgr* chart_ = nullptr;
     std::vector<std::string> sounds_;
     std::vector<std::string> lines_;
-    fs::path data_;
-    fs::path savedRoot_;
-    int observer_ = 0;
 };
 
 }  // namespace chart_test

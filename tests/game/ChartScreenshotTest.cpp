@@ -1,76 +1,29 @@
 // Screenshots of the letter chart on SDL's offscreen driver: a fresh save, and a save with the
 // simple finals, the initials and the compound finals learned. The pictures land in the build
 // tree (screenshots/) for a look by eye; the test checks colours that must be there.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/ChartFixture.h"
 
 namespace chart_test {
 namespace {
 
 using engine::Color;
-using engine::Vector2;
-
-// A screenshot read back as RGBA, addressed in canvas units.
-class Shot {
-  public:
-    explicit Shot(const fs::path& file) {
-        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(
-            IMG_Load(file.string().c_str()), SDL_FreeSurface);
-        if (raw) surface_.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    }
-    bool ok() const { return surface_ != nullptr; }
-    // Pixels of the object's rectangle within tolerance of a colour.
-    int Count(GameObject* go, Color c, int tolerance = 20) const {
-        engine::Transform* t = go->transform();
-        engine::Rect r = t->rect();
-        engine::Affine m = t->LocalToWorld();
-        Vector2 a = engine::Screen::CanvasToScreen(m.Apply({r.x, r.y + r.height}));
-        Vector2 b = engine::Screen::CanvasToScreen(m.Apply({r.x + r.width, r.y}));
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(a.y));
-             y < std::min(surface_->h, static_cast<int>(b.y)); ++y) {
-            for (int x = std::max(0, static_cast<int>(a.x));
-                 x < std::min(surface_->w, static_cast<int>(b.x)); ++x) {
-                const auto* p = static_cast<const unsigned char*>(surface_->pixels) +
-                                y * surface_->pitch + x * 4;
-                if (std::abs(p[0] - c.r * 255) <= tolerance &&
-                    std::abs(p[1] - c.g * 255) <= tolerance &&
-                    std::abs(p[2] - c.b * 255) <= tolerance) {
-                    ++n;
-                }
-            }
-        }
-        return n;
-    }
-
-  private:
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
-};
+using screenshot::Shot;
 
 class ChartScreenshotTest : public ChartWorld {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::unique_ptr<engine::Backend> sdl = engine::MakeSdlBackend();
+        std::unique_ptr<engine::Backend> sdl = screenshot::OffscreenBackend();
         if (!sdl) GTEST_SKIP() << "no SDL backend in this build";
         Boot(std::move(sdl));
-        out_ = fs::path(PP_BINARY_DIR) / "screenshots";
-        fs::create_directories(out_);
     }
-    Shot Take(const std::string& name) {
+    static Shot Take(const std::string& name) {
         Frames(30);  // the marker breathes; layout and pictures settle
-        fs::path file = out_ / (name + ".png");
-        EXPECT_TRUE(engine::Engine::backend()->Screenshot(file)) << file;
-        return Shot(file);
+        return screenshot::Save(name);
     }
-    fs::path out_;
 };
 
 const Color kLetterYellow = Color::Bytes(255, 226, 105);

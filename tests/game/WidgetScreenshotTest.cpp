@@ -1,19 +1,14 @@
 // Screenshots of the letter widgets on SDL's offscreen driver: a row of tiles, word cells and a
 // glyph half written. The pictures land in the build tree (screenshots/) for a look by eye; the
 // test checks the colours that must be there.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
@@ -23,66 +18,28 @@
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
+#include "tests/engine/ScreenshotSupport.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
-namespace fs = std::filesystem;
+using screenshot::Shot;
 namespace lp = letter_picture;
 
 constexpr float kFrame = 1.0f / 60.0f;
 const Color kScene = Color::Bytes(178, 214, 236);
 const Color kWriteInk = Color::Bytes(226, 144, 40);
 
-// A screenshot read back as RGBA, addressed in canvas units.
-class Shot {
-  public:
-    explicit Shot(const fs::path& file) {
-        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(
-            IMG_Load(file.string().c_str()), SDL_FreeSurface);
-        if (raw) surface_.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    }
-    bool ok() const { return surface_ != nullptr; }
-    // Pixels of a canvas rectangle (centre, size) within tolerance of a colour.
-    int Count(Vector2 centre, Vector2 size, Color c, int tolerance = 24) const {
-        Vector2 a = engine::Screen::CanvasToScreen({centre.x - size.x / 2, centre.y + size.y / 2});
-        Vector2 b = engine::Screen::CanvasToScreen({centre.x + size.x / 2, centre.y - size.y / 2});
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(a.y));
-             y < std::min(surface_->h, static_cast<int>(b.y)); ++y) {
-            for (int x = std::max(0, static_cast<int>(a.x));
-                 x < std::min(surface_->w, static_cast<int>(b.x)); ++x) {
-                const auto* p = static_cast<const unsigned char*>(surface_->pixels) +
-                                y * surface_->pitch + x * 4;
-                if (std::abs(p[0] - c.r * 255) <= tolerance &&
-                    std::abs(p[1] - c.g * 255) <= tolerance &&
-                    std::abs(p[2] - c.b * 255) <= tolerance) {
-                    ++n;
-                }
-            }
-        }
-        return n;
-    }
-
-  private:
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
-};
-
-class WidgetScreenshotTest : public ::testing::Test {
+class WidgetScreenshotTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        engine::Log::SetQuiet(true);
-        savedRoot_ = engine::Resources::Root();
-        std::unique_ptr<engine::Backend> sdl = engine::MakeSdlBackend();
+        std::unique_ptr<engine::Backend> sdl = screenshot::OffscreenBackend();
         if (!sdl) GTEST_SKIP() << "no SDL backend in this build";
-        engine::Engine::Init(std::move(sdl));
-        ASSERT_TRUE(engine::Engine::backend()->Init(1920, 1080, "widgets"));
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(std::move(sdl), "widgets"));
+        UseAssets();
         RegisterWidgetTemplates();
         GameObject* services = GameObject::Create("services");
         catalogue_ = services->AddComponent<AlphabetManeger>();
@@ -94,13 +51,6 @@ class WidgetScreenshotTest : public ::testing::Test {
         bg->transform()->Stretch();
         bg->AddComponent<engine::Image>()->color = kScene;
         engine::Engine::Step(kFrame);
-        out_ = fs::path(PP_BINARY_DIR) / "screenshots";
-        fs::create_directories(out_);
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
     }
 
     Alphabet* Tile(int id, int tone, Vector2 at, float scale = 1) {
@@ -130,18 +80,14 @@ class WidgetScreenshotTest : public ::testing::Test {
         cell->SetWord(word, true);
         return cell;
     }
-    Shot Take(const std::string& name) {
+    static Shot Take(const std::string& name) {
         engine::Engine::Step(kFrame);
-        fs::path file = out_ / (name + ".png");
-        EXPECT_TRUE(engine::Engine::backend()->Screenshot(file)) << file;
-        return Shot(file);
+        return screenshot::Save(name);
     }
 
     AlphabetManeger* catalogue_ = nullptr;
     LetterWrite* writer_ = nullptr;
     GameObject* canvas_ = nullptr;
-    fs::path out_;
-    fs::path savedRoot_;
 };
 
 TEST_F(WidgetScreenshotTest, TilesAndWordCells) {
