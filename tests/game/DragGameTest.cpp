@@ -2,10 +2,8 @@
 // eater with and without a pet, send-backs, fruit pictures, tongues, the pet walk, rewards
 // and the end panel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -34,6 +31,7 @@
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -42,26 +40,16 @@ using engine::Vector2;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class DragGameTest : public ::testing::Test {
+class DragGameTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = std::filesystem::temp_directory_path() /
-                   (std::string("pp_drag_") + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(scratch_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(scratch_);
-        savedRoot_ = engine::Resources::Root();
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        OpenScratchSave("pp_drag");
+        UseAssets();
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         drag_game::RegisterDragGame();
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") heard_.emplace_back(text);
             if (kind == "log") logged_.emplace_back(text);
         });
@@ -79,15 +67,6 @@ class DragGameTest : public ::testing::Test {
         ASSERT_TRUE(LetterWrite::Instance);
         ASSERT_NE(PetManeger::Instance, nullptr);
     }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-        engine::PlayerPrefs::ResetForTests();
-        std::filesystem::remove_all(scratch_);
-    }
-
     AllGameData& Save() { return DataManager::Instance->MainData; }
 
     void Learned(int count) {
@@ -173,9 +152,6 @@ class DragGameTest : public ::testing::Test {
     GameObject* managers_ = nullptr;
     std::vector<std::string> heard_;
     std::vector<std::string> logged_;
-    std::filesystem::path scratch_;
-    std::filesystem::path savedRoot_;
-    int observer_ = 0;
 };
 
 // ---- the board as it opens ----------------------------------------------------------------

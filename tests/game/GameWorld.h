@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,11 +32,13 @@ class GameWorld : public ::testing::Test {
         engine::Log::ClearLines();
     }
 
-    // An empty folder <temp>/<prefix>-<pid>-<test name>, removed after the test.
+    // An empty folder <temp>/<prefix>-<pid>-<test name> ("/" of a parameterised name as "_"),
+    // removed after the test.
     const std::filesystem::path& MakeScratch(const std::string& prefix) {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
         scratch_ = std::filesystem::temp_directory_path() /
-                   (prefix + "-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (prefix + "-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
         return scratch_;

@@ -2,11 +2,9 @@
 // collected pictures, the walking pet, the area buttons, the information panel and the
 // layout's touch targets.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,7 +16,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -36,6 +33,7 @@
 #include "game/shell/StartScene.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -43,7 +41,6 @@ using engine::Color;
 using engine::GameObject;
 using engine::SceneManager;
 using engine::Vector2;
-namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -88,47 +85,24 @@ bool IsUnder(GameObject* go, GameObject* ancestor) {
     return false;
 }
 
-class HallTest : public ::testing::Test {
+class HallTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::temp_directory_path() /
-                   ("pp_hall_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(scratch_);
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        OpenScratchSave("pp_hall");
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        UseAssets();
         engine::Random::Seed(20240611);
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         shell::RegisterShellScenes();
         RegisterHall();
-        SceneManager::Register("services", [] { shell::BuildManagers(); });
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        Listen([this](std::string_view kind, std::string_view text) {
             events_.push_back({std::string(kind), std::string(text)});
         });
-        SceneManager::LoadSceneImmediate("services");
-        Frames(1);
-        ASSERT_NE(DataManager::Instance, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadServices());
         ASSERT_NE(PetManeger::Instance, nullptr);
         ASSERT_NE(AndroidSDK::Instance, nullptr);
         ASSERT_NE(AlphabetManeger::Instance.get(), nullptr);
-    }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Application::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-        fs::remove_all(scratch_);
     }
 
     static AllGameData& Data() { return DataManager::Instance->MainData; }
@@ -183,9 +157,6 @@ class HallTest : public ::testing::Test {
         return pet->child(0)->GetComponent<engine::Animator>()->currentState();
     }
 
-    fs::path scratch_;
-    fs::path savedRoot_;
-    int observer_ = 0;
     std::vector<Event> events_;
 };
 

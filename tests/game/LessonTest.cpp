@@ -1,11 +1,9 @@
 // Tests of the lesson, driven headless the way a child meets it: what is shown and heard and
 // when, in both layouts, for a final and an initial, and what the lesson leaves in the save.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,7 +15,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -34,12 +31,12 @@
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
 using engine::GameObject;
 using engine::SceneManager;
-namespace fs = std::filesystem;
 namespace lp = letter_picture;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -59,10 +56,6 @@ struct Heard {
     double time;
 };
 
-fs::path Scratch(const std::string& name) {
-    return fs::temp_directory_path() / ("lesson-" + std::to_string(::getpid()) + "-" + name);
-}
-
 // Whether an object of that name hangs anywhere under root, inactive ones included.
 bool AnyNamed(const GameObject* root, const std::string& name) {
     if (!root) return false;
@@ -73,46 +66,25 @@ bool AnyNamed(const GameObject* root, const std::string& name) {
     return false;
 }
 
-class LessonTest : public ::testing::Test {
+class LessonTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        data_ = Scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data_);
-        fs::create_directories(data_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(data_);
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        savedRoot_ = engine::Resources::Root();
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        OpenScratchSave("lesson");
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        UseAssets();
         RegisterClips();
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         shell::RegisterShellScenes();
         RegisterLearnScene();
-        SceneManager::Register("boot", [] { shell::BuildManagers(); });
-        SceneManager::LoadSceneImmediate("boot");
-        Frames(1);
+        ASSERT_NO_FATAL_FAILURE(LoadServices());
         ASSERT_NE(AlphabetManeger::Instance.get(), nullptr);
         ASSERT_NE(LetterWrite::Instance.get(), nullptr);
-        ASSERT_NE(DataManager::Instance, nullptr);
         catalogue_ = AlphabetManeger::Instance.get();
         RegisterContentClips();
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") heard_.push_back({std::string(text), engine::Time::time()});
         });
-    }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Application::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-        fs::remove_all(data_);
     }
 
     static void RegisterClips() {
@@ -219,9 +191,6 @@ class LessonTest : public ::testing::Test {
     std::vector<Heard> heard_;
     AlphabetManeger* catalogue_ = nullptr;
     LearnScene* scene_ = nullptr;
-    int observer_ = 0;
-    fs::path data_;
-    fs::path savedRoot_;
 };
 
 // ---- without a pet ------------------------------------------------------------------------

@@ -2,8 +2,6 @@
 // kind, voices and motions, over the real save store and sound service.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +13,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -26,6 +23,7 @@
 #include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
 #include "game/shell/SoundManager.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -50,30 +48,22 @@ inline void WritePngHeader(const std::filesystem::path& file, int w, int h) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-class PetWorld : public ::testing::Test {
+class PetWorld : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = std::filesystem::temp_directory_path() /
-                   (std::string("pp_pets_") + std::to_string(::getpid()) + "_" +
-                    info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(scratch_);
-        engine::PlayerPrefs::Open(scratch_ / "prefs");
-        oldRoot_ = engine::Resources::Root();
-        engine::Resources::SetRoot(scratch_ / "assets");
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        const std::filesystem::path& scratch = MakeScratch("pp_pets");
+        OpenPrefs(scratch / "prefs");
+        UseAssets(scratch / "assets");
         for (int k = 0; k < GameDefine::kPetTypeCount; ++k) {
             std::string name(GameDefine::ToName(static_cast<GameDefine::PetType>(k)));
             for (int lv = 1; lv <= 5; ++lv) {
-                WritePngHeader(scratch_ / "assets" / "chibi_pets_pack" / "Textures" /
+                WritePngHeader(scratch / "assets" / "chibi_pets_pack" / "Textures" /
                                    (name + "_0" + std::to_string(lv) + ".png"),
                                360, 360);
             }
         }
-        WritePngHeader(scratch_ / "assets" / "pets" / "shadow.png", 240, 60);
+        WritePngHeader(scratch / "assets" / "pets" / "shadow.png", 240, 60);
         RegisterPetTemplates();
         PetManeger probe;
         for (int k = 0; k < GameDefine::kPetTypeCount; ++k) {
@@ -82,10 +72,9 @@ class PetWorld : public ::testing::Test {
                 engine::Resources::RegisterClip(PetManeger::VoiceName(name, n), 0.4f);
             }
         }
-        soundObserver_ =
-            engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
-                if (kind == "sound") sounds_.emplace_back(text);
-            });
+        Listen([this](std::string_view kind, std::string_view text) {
+            if (kind == "sound") sounds_.emplace_back(text);
+        });
         managers_ = engine::GameObject::Create("Managers");
         engine::GameObject::DontDestroyOnLoad(managers_);
         data_ = managers_->AddComponent<DataManager>();
@@ -96,14 +85,6 @@ class PetWorld : public ::testing::Test {
         ASSERT_EQ(DataManager::Instance, data_);
         ASSERT_NE(SoundManager::Instance, nullptr);
     }
-    void TearDown() override {
-        engine::Log::RemoveObserver(soundObserver_);
-        engine::Engine::Shutdown();
-        engine::Resources::SetRoot(oldRoot_);
-        engine::PlayerPrefs::ResetForTests();
-        std::filesystem::remove_all(scratch_);
-    }
-
     BaseData& PetSlot() { return data_->MainData.PetName; }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
@@ -123,12 +104,10 @@ class PetWorld : public ::testing::Test {
         return n;
     }
 
-    std::filesystem::path scratch_, oldRoot_;
     engine::GameObject* managers_ = nullptr;
     DataManager* data_ = nullptr;
     PetManeger* pets_ = nullptr;
     std::vector<std::string> sounds_;
-    int soundObserver_ = 0;
 };
 
 using GameDefine::PetType;

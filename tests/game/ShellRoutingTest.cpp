@@ -32,6 +32,7 @@
 #include "game/shell/QuitGame.h"
 #include "game/shell/ShellLayout.h"
 #include "game/shell/SoundManager.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -53,19 +54,12 @@ struct Event {
     double time;
 };
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        data_ = Scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data_);
-        fs::create_directories(data_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(data_);
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        OpenScratchSave("shell");
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        Listen([this](std::string_view kind, std::string_view text) {
             events_.push_back({std::string(kind), std::string(text), engine::Time::time()});
         });
         shell::RegisterShellScenes();
@@ -73,13 +67,6 @@ class ShellTest : public ::testing::Test {
         Frames(1);
         ASSERT_NE(GameSceneManager::Instance.get(), nullptr);
         router_ = GameSceneManager::Instance.get();
-    }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Application::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
-        fs::remove_all(data_);
     }
 
     static void Frames(int n) {
@@ -128,8 +115,6 @@ class ShellTest : public ::testing::Test {
         return out;
     }
 
-    fs::path data_;
-    int observer_ = 0;
     std::vector<Event> events_;
     GameSceneManager* router_ = nullptr;
 };
@@ -255,7 +240,7 @@ TEST_F(ShellTest, EveryRouteSavesTheProgressBeforeItsSceneIsLoaded) {
     }
     // What was saved is the progress as it stood.
     engine::PlayerPrefs::ResetForTests();
-    engine::PlayerPrefs::Open(data_);
+    engine::PlayerPrefs::Open(scratch());
     DataManager reader;
     reader.GetGameData("pinyin0");
     EXPECT_TRUE(reader.loadData);

@@ -1,44 +1,31 @@
 // Tests of the star counter label: it shows the total, follows every change at once, and
 // stops following when it goes, also when the save store went first.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/save/DataManager.h"
 #include "game/shell/StarEnent.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
 using engine::GameObject;
-namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class StarEnentTest : public ::testing::Test {
+class StarEnentTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::temp_directory_path() /
-                   ("pp_stars_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(scratch_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(scratch_);
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        OpenScratchSave("pp_stars");
+        ASSERT_NO_FATAL_FAILURE(StartEngine());
+        UseAssets();
         store_ = GameObject::Create("Managers");
         GameObject::DontDestroyOnLoad(store_);
         data_ = store_->AddComponent<DataManager>();
@@ -46,13 +33,6 @@ class StarEnentTest : public ::testing::Test {
         canvas_->AddComponent<engine::Canvas>();
         Frames(1);
         ASSERT_EQ(DataManager::Instance, data_);
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-        fs::remove_all(scratch_);
     }
 
     static void Frames(int n) {
@@ -64,8 +44,6 @@ class StarEnentTest : public ::testing::Test {
     }
     static std::string Shown(StarEnent* label) { return label->starTxt->text; }
 
-    fs::path scratch_;
-    fs::path savedRoot_;
     GameObject* store_ = nullptr;
     DataManager* data_ = nullptr;
     GameObject* canvas_ = nullptr;
@@ -152,7 +130,7 @@ TEST_F(StarEnentTest, TheBuiltCounterShowsTheStarPictureBesideTheNumber) {
     EXPECT_LT(star->transform()->localPosition().x, a->starTxt->transform()->localPosition().x);
 
     // Without the picture a plain disc stands in and the number still shows.
-    engine::Resources::SetRoot(scratch_ / "no-assets");
+    engine::Resources::SetRoot(scratch() / "no-assets");
     engine::Resources::ClearCaches();
     StarEnent* b = Counter("B");
     Stars().ChangeValue(5);
