@@ -1,7 +1,6 @@
 // Builders of the lesson scene and the writing-image template.
 #include "game/learning/LessonLayout.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -28,6 +27,9 @@ constexpr float kEdge = 40;
 constexpr float kBackSize = 180;
 constexpr Vector2 kNextSize{340, 200};
 constexpr float kStarHeight = 120;
+// Button icons; a stand-in panel for a missing icon has corners of a quarter of its side.
+constexpr Vector2 kIconSize{120, 120};
+constexpr float kIconCorner = kIconSize.x / 4;
 
 const Color kSky = Color::Bytes(206, 232, 246);
 const Color kCard = Color::Bytes(255, 252, 242);
@@ -50,22 +52,6 @@ GameObject* BuildWriteImg(GameObject* parent) {
     img->raycastTarget = false;
     img->fillWithoutSprite = false;
     return go;
-}
-
-// An image of a sprite that catches no touches, or a plain rounded panel of the fallback
-// colour when the sprite is missing.
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite,
-                       Vector2 pos, Vector2 size, Color fallback) {
-    GameObject* go = layout::MakeNode(parent, name, pos, size);
-    auto* img = go->AddComponent<engine::Image>();
-    img->raycastTarget = false;
-    img->preserveAspect = true;
-    img->sprite = engine::Resources::LoadSprite(sprite);
-    if (!img->sprite) {
-        img->color = fallback;
-        img->cornerRadius = std::min(size.x, size.y) / 4;
-    }
-    return img;
 }
 
 // The four lines of the glyph grid, for glyphs drawn at scale and centred on the card.
@@ -124,7 +110,8 @@ GameObject* BuildNextButton(GameObject* canvas) {
                       -kHalfH + kEdge + kNextSize.y / 2 + 20};
     GameObject* next = layout::MakeButton(canvas, "NextBtn", "", pos, kNextSize,
                                           Color::Bytes(46, 150, 70), "ui/button/green");
-    auto* arrow = Picture(next, "Icon", "ui/back", {-100, 6}, {120, 120}, layout::kBlue);
+    auto* arrow = layout::MakePictureOrPanel(next, "Icon", "ui/back", {-100, 6}, kIconSize,
+                                             layout::kBlue, kIconCorner);
     arrow->transform()->SetLocalEulerAngles({0, 180, 0});  // the arrow points ahead
     layout::MakeText(next, "Label", "下一步", {50, 6}, {180, 160}, 52, kNextInk)->bold = true;
     next->SetActive(false);
@@ -142,7 +129,8 @@ LearnScene* BuildLesson() {
     const Vector2 backPos{-kHalfW + kEdge + kBackSize / 2, kHalfH - kEdge - kBackSize / 2};
     GameObject* back = layout::MakeButton(canvas, kBackBtn, "", backPos, {kBackSize, kBackSize},
                                           layout::kBlue, "ui/button/round");
-    Picture(back, "Icon", "ui/back", {0, 0}, {120, 120}, layout::kBlue);
+    layout::MakePictureOrPanel(back, "Icon", "ui/back", {0, 0}, kIconSize, layout::kBlue,
+                               kIconCorner);
     engine::Ref<LearnScene> ref(scene);
     layout::ButtonOf(back)->AddListener([ref] {
         if (LearnScene* s = ref.get()) s->ClickBack();

@@ -35,22 +35,6 @@ constexpr Vector2 kTongueBase[2] = {{-70, -22}, {70, -22}};
 const Color kInk = Color::Bytes(62, 48, 36);
 const Color kPaper = Color::Bytes(255, 246, 224);
 
-// An image of a sprite, or a plain rounded panel of the fallback colour when the sprite is
-// missing; it never catches touches.
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite,
-                       Vector2 pos, Vector2 size, Color fallback, float radius) {
-    GameObject* go = layout::MakeNode(parent, name, pos, size);
-    auto* img = go->AddComponent<engine::Image>();
-    img->raycastTarget = false;
-    img->sprite = engine::Resources::LoadSprite(sprite);
-    img->preserveAspect = true;
-    if (!img->sprite) {
-        img->color = fallback;
-        img->cornerRadius = radius;
-    }
-    return img;
-}
-
 // ---- item templates -----------------------------------------------------------------------
 
 // root (220 x 220, FruitxItem)
@@ -110,7 +94,7 @@ GameObject* BuildEndTip(GameObject* canvas, DragAlphabetGame* game) {
     // The dimmed cover takes every touch while the panel is open.
     GameObject* cover = layout::MakeFullPanel(canvas, kEndTip, Color(0, 0, 0, 0.45f), true);
     layout::MakePanel(cover, "Box", {0, 0}, {1200, 620}, kPaper, 60);
-    Picture(cover, "Star", "ui/star", {0, 170}, {160, 160}, layout::kYellow, 80);
+    layout::MakePictureOrPanel(cover, "Star", "ui/star", {0, 170}, {160, 160}, layout::kYellow, 80);
     engine::Ref<DragAlphabetGame> ref(game);
     const Vector2 size{440, 220};
     GameObject* next = layout::MakeButton(cover, kNextLetterBtn, "", {-260, -100}, size,
@@ -118,7 +102,8 @@ GameObject* BuildEndTip(GameObject* canvas, DragAlphabetGame* game) {
     layout::ButtonOf(next)->AddListener([ref] {
         if (DragAlphabetGame* g = ref.get()) g->ToLearnNextLetter();
     });
-    auto* nextArrow = Picture(next, "Icon", "ui/back", {-130, 0}, {120, 120}, layout::kBlue, 20);
+    auto* nextArrow = layout::MakePictureOrPanel(next, "Icon", "ui/back", {-130, 0}, {120, 120},
+                                                 layout::kBlue, 20);
     nextArrow->transform()->SetLocalEulerAngles({0, 180, 0});  // the arrow points ahead
     layout::MakeText(next, "Label", "下一个", {60, 0}, {260, 200}, 64, Color::Bytes(20, 60, 30))
         ->bold = true;
@@ -128,7 +113,7 @@ GameObject* BuildEndTip(GameObject* canvas, DragAlphabetGame* game) {
     layout::ButtonOf(hall)->AddListener([ref] {
         if (DragAlphabetGame* g = ref.get()) g->BackToHall();
     });
-    Picture(hall, "Icon", "ui/home", {-130, 0}, {120, 120}, layout::kOrange, 20);
+    layout::MakePictureOrPanel(hall, "Icon", "ui/home", {-130, 0}, {120, 120}, layout::kOrange, 20);
     layout::MakeText(hall, "Label", "回大厅", {60, 0}, {260, 200}, 64, Color::Bytes(16, 40, 80))
         ->bold = true;
     cover->SetActive(false);
@@ -175,8 +160,8 @@ void BuildDragGameScene() {
     board->AddComponent<engine::Image>()->raycastTarget = true;
 
     // The fixed eater and its tongues.
-    engine::Image* body =
-        Picture(board, kEater, "ui/eater/body", kEaterPos, kEaterSize, layout::kGreen, 120);
+    engine::Image* body = layout::MakePictureOrPanel(board, kEater, "ui/eater/body", kEaterPos,
+                                                     kEaterSize, layout::kGreen, 120);
     GameObject* eater = body->gameObject();
     GameObject* tongue0 = BuildTongue(eater, 0);
     GameObject* tongue1 = BuildTongue(eater, 1);

@@ -83,6 +83,21 @@ Image* MakePicture(GameObject* parent, const std::string& name, const std::strin
     return img;
 }
 
+Image* MakePictureOrPanel(GameObject* parent, const std::string& name,
+                          const std::string& spritePath, Vector2 pos, Vector2 size, Color fallback,
+                          float cornerRadius) {
+    GameObject* go = MakeNode(parent, name, pos, size);
+    auto* img = go->AddComponent<Image>();
+    img->raycastTarget = false;
+    img->preserveAspect = true;
+    img->sprite = Resources::LoadSprite(spritePath);
+    if (!img->sprite) {
+        img->color = fallback;
+        img->cornerRadius = cornerRadius;
+    }
+    return img;
+}
+
 Button* ButtonOf(GameObject* go) { return go ? go->GetComponent<Button>() : nullptr; }
 
 }  // namespace layout

@@ -50,6 +50,12 @@ engine::Image* MakePicture(engine::GameObject* parent, const std::string& name,
                            const std::string& spritePath, engine::Vector2 pos,
                            engine::Vector2 size = {0, 0});
 
+// A picture of a sprite in size (aspect kept) that catches no touches, or, when the sprite is
+// missing, a plain panel of the fallback colour with rounded corners in its place.
+engine::Image* MakePictureOrPanel(engine::GameObject* parent, const std::string& name,
+                                  const std::string& spritePath, engine::Vector2 pos,
+                                  engine::Vector2 size, engine::Color fallback, float cornerRadius);
+
 engine::Button* ButtonOf(engine::GameObject* go);
 
 }  // namespace layout

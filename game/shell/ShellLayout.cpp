@@ -13,6 +13,7 @@
 #include "game/save/DataManager.h"
 #include "game/shell/AndroidSDK.h"
 #include "game/shell/GameSceneManager.h"
+#include "game/shell/LayoutKit.h"
 #include "game/shell/Loading.h"
 #include "game/shell/LogoScene.h"
 #include "game/shell/QuitGame.h"
@@ -37,6 +38,8 @@ constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
 const Color kInk = Color::Bytes(62, 48, 36);       // dark brown text on light grounds
 const Color kPaper = Color::Bytes(255, 246, 224);  // warm background
 const Color kOnButton = Color::White();
+// The shell's panels take the touches that land on them, decoration included.
+constexpr bool kCatches = true;
 
 // A stand-in screen's controller: plays the music of the screen and lets a held load finish
 // when its scene comes in behind the overlay.
@@ -50,50 +53,13 @@ class StandInScreen : public engine::Component {
     }
 };
 
-GameObject* Canvas(const std::string& name, int sortingOrder = 0) {
-    GameObject* root = GameObject::Create(name);
-    root->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
-    return root;
-}
-
-GameObject* Panel(GameObject* parent, const std::string& name, Vector2 size, Vector2 pos,
-                  Color color, float radius = 0) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->SetSizeDelta(size);
-    go->transform()->SetAnchoredPosition(pos);
-    auto* img = go->AddComponent<engine::Image>();
-    img->color = color;
-    img->cornerRadius = radius;
-    return go;
-}
-
-GameObject* FullPanel(GameObject* parent, const std::string& name, Color color) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->Stretch();
-    go->AddComponent<engine::Image>()->color = color;
-    return go;
-}
-
-engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
-                    Vector2 size, Vector2 pos, int fontSize, Color color,
-                    FontFace font = FontFace::Kai) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->SetSizeDelta(size);
-    go->transform()->SetAnchoredPosition(pos);
-    auto* t = go->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->font = font;
-    return t;
-}
-
+// A button with a bold 64-point label and the shell's 36-unit corners; onClick may be empty.
 GameObject* BigButton(GameObject* parent, const std::string& name, const std::string& text,
                       Vector2 pos, Vector2 size, Color color, std::function<void()> onClick) {
-    GameObject* go = Panel(parent, name, size, pos, color, 36);
-    auto* btn = go->AddComponent<engine::Button>();
-    if (onClick) btn->AddListener(std::move(onClick));
-    Label(go, "Label", text, size, {0, 0}, 64, kOnButton)->bold = true;
+    GameObject* go = layout::MakeButton(parent, name, text, pos, size, color, "", 64);
+    go->GetComponent<engine::Image>()->cornerRadius = 36;
+    go->FindChild("Label")->GetComponent<engine::Text>()->bold = true;
+    if (onClick) layout::ButtonOf(go)->AddListener(std::move(onClick));
     return go;
 }
 
@@ -121,25 +87,25 @@ std::function<void()> LoadBehindOverlay(SceneType scene) {
 // A round coloured bubble with a pinyin letter in it.
 void LetterBubble(GameObject* parent, const std::string& letter, Vector2 pos, float size,
                   Color color) {
-    GameObject* b = Panel(parent, "Bubble_" + letter, {size, size}, pos, color, size / 2);
-    b->GetComponent<engine::Image>()->raycastTarget = false;
-    Label(b, "Letter", letter, {size, size}, {0, 8}, static_cast<int>(size * 0.6f), kOnButton,
-          FontFace::Andika)
+    GameObject* b =
+        layout::MakePanel(parent, "Bubble_" + letter, pos, {size, size}, color, size / 2);
+    layout::MakeText(b, "Letter", letter, {0, 8}, {size, size}, static_cast<int>(size * 0.6f),
+                     kOnButton, FontFace::Andika)
         ->bold = true;
 }
 
 void BuildStartPicture(GameObject* canvas) {
-    FullPanel(canvas, "Sky", Color::Bytes(206, 236, 250))
-        ->GetComponent<engine::Image>()
-        ->raycastTarget = false;
+    layout::MakeFullPanel(canvas, "Sky", Color::Bytes(206, 236, 250));
     // Sun in the upper right, grass along the bottom.
-    Panel(canvas, "Sun", {240, 240}, {kHalfW - 260, kHalfH - 200}, Color::Bytes(255, 214, 90), 120);
-    Panel(canvas, "Grass", {engine::Screen::kReferenceWidth, 260}, {0, -kHalfH + 130},
-          Color::Bytes(126, 196, 96));
+    layout::MakePanel(canvas, "Sun", {kHalfW - 260, kHalfH - 200}, {240, 240},
+                      Color::Bytes(255, 214, 90), 120, kCatches);
+    layout::MakePanel(canvas, "Grass", {0, -kHalfH + 130}, {engine::Screen::kReferenceWidth, 260},
+                      Color::Bytes(126, 196, 96), 0, kCatches);
     // The title on a card.
-    Panel(canvas, "TitleCard", {1100, 360}, {0, 150}, kPaper, 60);
-    Label(canvas, "Title", "拼音宠物", {1000, 200}, {0, 200}, 150, kInk)->bold = true;
-    Label(canvas, "Subtitle", "Pinyin Pets", {1000, 110}, {0, 60}, 72, kInk, FontFace::Andika);
+    layout::MakePanel(canvas, "TitleCard", {0, 150}, {1100, 360}, kPaper, 60, kCatches);
+    layout::MakeText(canvas, "Title", "拼音宠物", {0, 200}, {1000, 200}, 150, kInk)->bold = true;
+    layout::MakeText(canvas, "Subtitle", "Pinyin Pets", {0, 60}, {1000, 110}, 72, kInk,
+                     FontFace::Andika);
     // Letters playing on the grass.
     const std::pair<const char*, Color> letters[] = {
         {"a", Color::Bytes(214, 69, 65)},  {"o", Color::Bytes(230, 126, 34)},
@@ -155,12 +121,12 @@ void BuildStartPicture(GameObject* canvas) {
 
 // The notice shown before the hall opens.
 void BuildNotice(GameObject* canvas) {
-    GameObject* notice = Panel(canvas, kNotice, {1500, 150}, {0, -kHalfH + 120},
-                               Color::Bytes(255, 255, 255, 235), 30);
-    Label(notice, "Text",
-          "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n"
-          "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
-          {1440, 130}, {0, 0}, 34, kInk);
+    GameObject* notice = layout::MakePanel(canvas, kNotice, {0, -kHalfH + 120}, {1500, 150},
+                                           Color::Bytes(255, 255, 255, 235), 30, kCatches);
+    layout::MakeText(notice, "Text",
+                     "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n"
+                     "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
+                     {0, 0}, {1440, 130}, 34, kInk);
     notice->SetActive(false);
 }
 
@@ -170,11 +136,13 @@ void BuildOverlay(GameObject* managers) {
     GameObject* host = GameObject::Create("Loading", managers);
     host->transform()->Stretch();
     host->AddComponent<Loading>();
-    GameObject* panel = FullPanel(host, kLoadingPanel, Color::Bytes(255, 236, 200));
-    Panel(panel, "Dot1", {60, 60}, {-120, -90}, Color::Bytes(214, 69, 65), 30);
-    Panel(panel, "Dot2", {60, 60}, {0, -90}, Color::Bytes(230, 126, 34), 30);
-    Panel(panel, "Dot3", {60, 60}, {120, -90}, Color::Bytes(39, 128, 80), 30);
-    Label(panel, "Text", "loading...", {900, 160}, {0, 60}, 96, kInk, FontFace::Andika);
+    GameObject* panel =
+        layout::MakeFullPanel(host, kLoadingPanel, Color::Bytes(255, 236, 200), kCatches);
+    layout::MakePanel(panel, "Dot1", {-120, -90}, {60, 60}, Color::Bytes(214, 69, 65), 30,
+                      kCatches);
+    layout::MakePanel(panel, "Dot2", {0, -90}, {60, 60}, Color::Bytes(230, 126, 34), 30, kCatches);
+    layout::MakePanel(panel, "Dot3", {120, -90}, {60, 60}, Color::Bytes(39, 128, 80), 30, kCatches);
+    layout::MakeText(panel, "Text", "loading...", {0, 60}, {900, 160}, 96, kInk, FontFace::Andika);
     panel->SetActive(false);
 }
 
@@ -183,9 +151,10 @@ void BuildQuitDialog(GameObject* managers) {
     host->transform()->Stretch();
     auto* quit = host->AddComponent<QuitGame>();
     // The dimmed backdrop takes every touch while the dialog is open.
-    GameObject* panel = FullPanel(host, kQuitPanel, Color(0, 0, 0, 0.55f));
-    Panel(panel, "Box", {1100, 640}, {0, 0}, kPaper, 60);
-    Label(panel, "Question", "要退出吗？", {1000, 180}, {0, 170}, 110, kInk)->bold = true;
+    GameObject* panel = layout::MakeFullPanel(host, kQuitPanel, Color(0, 0, 0, 0.55f), kCatches);
+    layout::MakePanel(panel, "Box", {0, 0}, {1100, 640}, kPaper, 60, kCatches);
+    layout::MakeText(panel, "Question", "要退出吗？", {0, 170}, {1000, 180}, 110, kInk)->bold =
+        true;
     const Vector2 size{400, 200};
     quit->quitBtn =
         BigButton(panel, kQuitBtn, "退出", {-240, -120}, size, Color::Bytes(176, 48, 40), nullptr);
@@ -223,9 +192,10 @@ const char* TitleOf(SceneType scene) {
 }
 
 GameObject* StandInCanvas(SceneType scene) {
-    GameObject* canvas = Canvas("Canvas");
-    FullPanel(canvas, "Background", kPaper)->GetComponent<engine::Image>()->raycastTarget = false;
-    Label(canvas, "Title", TitleOf(scene), {1200, 180}, {0, kHalfH - 150}, 110, kInk)->bold = true;
+    GameObject* canvas = layout::MakeCanvas("Canvas");
+    layout::MakeFullPanel(canvas, "Background", kPaper);
+    layout::MakeText(canvas, "Title", TitleOf(scene), {0, kHalfH - 150}, {1200, 180}, 110, kInk)
+        ->bold = true;
     return canvas;
 }
 
@@ -274,7 +244,7 @@ GameObject* BuildManagers() {
             if (root->name() == kManagers && !root->destroyed()) return root.get();
         }
     }
-    GameObject* managers = Canvas(kManagers, 100);
+    GameObject* managers = layout::MakeCanvas(kManagers, 100);
     GameObject::DontDestroyOnLoad(managers);
     // The save store first: it has loaded the progress before anything can save.
     managers->AddComponent<DataManager>();
@@ -290,7 +260,7 @@ GameObject* BuildManagers() {
 }
 
 void BuildLogoScene() {
-    GameObject* canvas = Canvas("Canvas");
+    GameObject* canvas = layout::MakeCanvas("Canvas");
     BuildStartPicture(canvas);
     BuildNotice(canvas);
     canvas->AddComponent<LogoScene>()->jkzg = canvas->FindChild(kNotice);
