@@ -7,52 +7,36 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/shell/ShellLayout.h"
-#include "game/widgets/WidgetTemplates.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// Pictures built by the "letter/<n>" templates since the last reset.
-int gCreated = 0;
+using bench_support::gPicturesCreated;
+using bench_support::kFrame;
 
 // A headless app: the services on the generated content, a scratch save, the shell's scenes
 // and the chart; nothing is open but the services.
 class App {
   public:
     App() {
-        engine::Log::SetQuiet(true);
+        bench_support::StartHeadless();
         data_ =
             std::filesystem::temp_directory_path() / ("bench-chart-" + std::to_string(::getpid()));
         std::filesystem::create_directories(data_);
         engine::PlayerPrefs::ResetForTests();
         engine::PlayerPrefs::Open(data_);
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "bench");
-        engine::Resources::SetRoot(PP_DEFAULT_ASSET_DIR);
-        engine::Resources::ClearCaches(true);
-        RegisterWidgetTemplates();
-        for (int n = 1; n <= 30; ++n) {
-            engine::Resources::RegisterTemplate("letter/" + std::to_string(n),
-                                                [n](engine::GameObject* parent) {
-                                                    ++gCreated;
-                                                    return BuildLetterPicture(n, parent);
-                                                });
-        }
+        bench_support::RegisterCountingPictures();
         shell::RegisterShellScenes();
         RegisterChart();
         engine::SceneManager::Register("boot", [] { shell::BuildManagers(); });
         engine::SceneManager::LoadSceneImmediate("boot");
         engine::Engine::Step(kFrame);
-        gCreated = 0;
+        gPicturesCreated = 0;
     }
     ~App() {
         engine::Engine::Shutdown();
@@ -84,7 +68,7 @@ void BM_OpenChartColdPool(benchmark::State& state) {
             state.ResumeTiming();
             App::OpenChart();
             state.PauseTiming();
-            created = gCreated;
+            created = gPicturesCreated;
         }
         state.ResumeTiming();
     }
@@ -97,10 +81,10 @@ void BM_OpenChartWarmPool(benchmark::State& state) {
     App::Leave();
     int created = 0;
     for (auto _ : state) {
-        gCreated = 0;
+        gPicturesCreated = 0;
         App::OpenChart();
         state.PauseTiming();
-        created = gCreated;
+        created = gPicturesCreated;
         App::Leave();
         state.ResumeTiming();
     }

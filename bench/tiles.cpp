@@ -5,21 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/widgets/Alphabet.h"
-#include "game/widgets/WidgetTemplates.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// Pictures built by the "letter/<n>" templates since the last reset.
-int gCreated = 0;
+using bench_support::gPicturesCreated;
+using bench_support::kFrame;
 
 // A headless world with the catalogue on the generated content and counting picture
 // templates. Arg 0 of a benchmark: 0 shows the letters plainly, 1 gives every final a tone
@@ -27,19 +24,8 @@ int gCreated = 0;
 class Chart {
   public:
     explicit Chart(bool tones) : tones_(tones) {
-        engine::Log::SetQuiet(true);
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "bench");
-        engine::Resources::SetRoot(PP_DEFAULT_ASSET_DIR);
-        engine::Resources::ClearCaches(true);
-        RegisterWidgetTemplates();
-        for (int n = 1; n <= 30; ++n) {
-            engine::Resources::RegisterTemplate("letter/" + std::to_string(n),
-                                                [n](engine::GameObject* parent) {
-                                                    ++gCreated;
-                                                    return BuildLetterPicture(n, parent);
-                                                });
-        }
+        bench_support::StartHeadless();
+        bench_support::RegisterCountingPictures();
         catalogue_ = engine::GameObject::Create("services")->AddComponent<AlphabetManeger>();
         canvas_ = engine::GameObject::Create("Canvas");
         canvas_->AddComponent<engine::Canvas>();
@@ -54,7 +40,7 @@ class Chart {
             if (tones_ && letter->letterType != GameDefine::LetterType::声母)
                 letter->pitch = tone++ % 4 + 1;
         }
-        gCreated = 0;
+        gPicturesCreated = 0;
     }
     ~Chart() { engine::Engine::Shutdown(); }
 
@@ -95,7 +81,7 @@ void BM_ChartColdPool(benchmark::State& state) {
             state.ResumeTiming();
             chart.Build();
             state.PauseTiming();
-            created = gCreated;
+            created = gPicturesCreated;
         }
         state.ResumeTiming();
     }
@@ -109,10 +95,10 @@ void BM_ChartWarmPool(benchmark::State& state) {
     chart.Clear();
     int created = 0;
     for (auto _ : state) {
-        gCreated = 0;
+        gPicturesCreated = 0;
         chart.Build();
         state.PauseTiming();
-        created = gCreated;
+        created = gPicturesCreated;
         chart.Clear();
         state.ResumeTiming();
     }
