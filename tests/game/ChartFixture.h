@@ -13,8 +13,6 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/PlayScript.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
@@ -148,16 +146,6 @@ class ChartWorld : public game_test::GameWorld {
         return nullptr;
     }
     Alphabet* TileOf(int id) const { return TileIn(CellOf(id)); }
-
-    // Presses and releases at the centre of the object, as a finger would.
-    static void Tap(GameObject* go) {
-        ASSERT_NE(go, nullptr);
-        engine::Vector2 at = engine::PlayScript::ScreenCentreOf(go);
-        engine::Input::Push({engine::InputEvent::Type::PointerDown, at});
-        Frames(1);
-        engine::Input::Push({engine::InputEvent::Type::PointerUp, at});
-        Frames(1);
-    }
 
     // The sounds heard since the last call, clicks and music left out.
     std::vector<std::string> Heard() {

@@ -1,7 +1,7 @@
 // A base for game test fixtures: a quiet log, a scratch folder for this process and test
 // (opened as the player's prefs when asked), the engine at the reference canvas size, the
-// generated assets as the resource root, the app's services loaded as a first scene, and log
-// listeners; TearDown undoes all of it in order.
+// generated assets as the resource root, the app's services loaded as a first scene, log
+// listeners and taps; TearDown undoes all of it in order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,10 @@
 
 #include "engine/Backend.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -76,6 +79,25 @@ class GameWorld : public ::testing::Test {
         engine::SceneManager::LoadSceneImmediate("boot");
         engine::Engine::Step(1.0f / 60.0f);
         ASSERT_NE(DataManager::Instance, nullptr);
+    }
+
+    // A press and a release at a screen point, a frame each, as a finger taps.
+    static void TapAt(engine::Vector2 screen) {
+        engine::Input::Push({engine::InputEvent::Type::PointerDown, screen});
+        engine::Engine::Step(1.0f / 60.0f);
+        engine::Input::Push({engine::InputEvent::Type::PointerUp, screen});
+        engine::Engine::Step(1.0f / 60.0f);
+    }
+    // A tap at the centre of the object.
+    static void Tap(engine::GameObject* go) {
+        ASSERT_NE(go, nullptr);
+        TapAt(engine::PlayScript::ScreenCentreOf(go));
+    }
+    // A tap at the centre of the topmost active object of that name.
+    static void Tap(const std::string& name) {
+        engine::GameObject* go = engine::GameObject::Find(name);
+        ASSERT_NE(go, nullptr) << name;
+        TapAt(engine::PlayScript::ScreenCentreOf(go));
     }
 
     // Hears every log event (kind, text) from now until the test ends.

@@ -13,7 +13,6 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
 #include "engine/Random.h"
@@ -122,18 +121,6 @@ class HallTest : public game_test::GameWorld {
         StartScene* hall = canvas ? canvas->GetComponent<StartScene>() : nullptr;
         EXPECT_NE(hall, nullptr);
         return hall;
-    }
-    // Presses and releases at the centre of the named object, as a finger would.
-    static void Tap(const std::string& name) {
-        GameObject* go = GameObject::Find(name);
-        ASSERT_NE(go, nullptr) << name;
-        TapAt(engine::PlayScript::ScreenCentreOf(go));
-    }
-    static void TapAt(Vector2 screen) {
-        engine::Input::Push({engine::InputEvent::Type::PointerDown, screen});
-        Frames(1);
-        engine::Input::Push({engine::InputEvent::Type::PointerUp, screen});
-        Frames(1);
     }
     std::vector<std::string> Sounds() const {
         std::vector<std::string> out;

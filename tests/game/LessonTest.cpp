@@ -12,9 +12,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayScript.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -131,15 +129,6 @@ class LessonTest : public game_test::GameWorld {
             Frames(1);
         }
         return true;
-    }
-    // Presses and releases at the centre of the object, as a finger would.
-    static void Tap(GameObject* go) {
-        ASSERT_NE(go, nullptr);
-        engine::Vector2 at = engine::PlayScript::ScreenCentreOf(go);
-        engine::Input::Push({engine::InputEvent::Type::PointerDown, at});
-        Frames(1);
-        engine::Input::Push({engine::InputEvent::Type::PointerUp, at});
-        Frames(1);
     }
 
     AllGameData& Data() { return DataManager::Instance->MainData; }

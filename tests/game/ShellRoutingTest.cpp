@@ -18,7 +18,6 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -82,16 +81,6 @@ class ShellTest : public game_test::GameWorld {
         e.type = engine::InputEvent::Type::KeyDown;
         e.key = engine::KeyCode::Escape;
         engine::Input::Push(e);
-        Frames(1);
-    }
-    // Presses and releases at the centre of the named object, as a finger would.
-    static void Tap(const std::string& name) {
-        GameObject* go = GameObject::Find(name);
-        ASSERT_NE(go, nullptr) << name;
-        engine::Vector2 at = engine::PlayScript::ScreenCentreOf(go);
-        engine::Input::Push({engine::InputEvent::Type::PointerDown, at});
-        Frames(1);
-        engine::Input::Push({engine::InputEvent::Type::PointerUp, at});
         Frames(1);
     }
     static GameObject* Overlay() { return Loading::Instance->gameObject()->child(0); }
