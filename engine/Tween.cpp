@@ -51,28 +51,24 @@ TweenPtr Tweens::LocalMove(Transform* tr, Vector3 to, float duration) {
         tr->gameObject());
 }
 
+namespace {
+// One axis of a local position; the other axes stay as they are at every step.
+std::function<void(float)> MoveAxis(Transform* tr, float Vector3::*axis, float to) {
+    float from = tr->localPosition().*axis;
+    return [tr, axis, from, to](float k) {
+        Vector3 p = tr->localPosition();
+        p.*axis = from + (to - from) * k;
+        tr->SetLocalPosition(p);
+    };
+}
+}  // namespace
+
 TweenPtr Tweens::LocalMoveX(Transform* tr, float to, float duration) {
-    float from = tr->localPosition().x;
-    return Make(
-        duration,
-        [tr, from, to](float k) {
-            Vector3 p = tr->localPosition();
-            p.x = from + (to - from) * k;
-            tr->SetLocalPosition(p);
-        },
-        tr->gameObject());
+    return Make(duration, MoveAxis(tr, &Vector3::x, to), tr->gameObject());
 }
 
 TweenPtr Tweens::LocalMoveY(Transform* tr, float to, float duration) {
-    float from = tr->localPosition().y;
-    return Make(
-        duration,
-        [tr, from, to](float k) {
-            Vector3 p = tr->localPosition();
-            p.y = from + (to - from) * k;
-            tr->SetLocalPosition(p);
-        },
-        tr->gameObject());
+    return Make(duration, MoveAxis(tr, &Vector3::y, to), tr->gameObject());
 }
 
 TweenPtr Tweens::Float(float from, float to, float duration, std::function<void(float)> setter,
