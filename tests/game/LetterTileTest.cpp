@@ -11,7 +11,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
@@ -19,6 +18,7 @@
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "tests/game/WidgetWorld.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ using engine::GameObject;
 using GameDefine::LetterType;
 namespace lp = letter_picture;
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLetterSound = 0.5f;
 const Color kGrey = lp::kDefaultColor;
 
@@ -42,44 +41,21 @@ LetterPtr MakeLetter(LetterType type, int id, std::vector<std::string> sprite, i
     return l;
 }
 
-class LetterTileTest : public ::testing::Test {
+class LetterTileTest : public game_test::WidgetWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
-        RegisterWidgetTemplates();
+        WidgetWorld::SetUp();
         for (int n = 0; n < SoundManager::kClickCount; ++n) {
             engine::Resources::RegisterClip("game/click" + std::to_string(n), 0.1f);
         }
-        for (const char* name : {"31-1", "31-2", "34-1", "34-3", "1-1", "12-3"}) {
-            engine::Resources::RegisterClip(name, kLetterSound);
-        }
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
-            if (kind == "sound") heard_.emplace_back(text);
-        });
-        GameObject* services = GameObject::Create("services");
-        catalogue_ = services->AddComponent<AlphabetManeger>();
-        services->AddComponent<SoundManager>();
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        canvas_ = canvas;
+        RegisterClips({"31-1", "31-2", "34-1", "34-3", "1-1", "12-3"}, kLetterSound);
+        HearSounds();
+        AddServices();
+        MakeCanvas();
         Step();
         ASSERT_EQ(AlphabetManeger::Instance.get(), catalogue_);
     }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-    }
 
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Step(kFrame);
-    }
     static void Wait(float seconds) { engine::Engine::RunFor(seconds); }
 
     Alphabet* NewTile(const LetterPtr& letter, bool canClick = false) {
@@ -88,20 +64,6 @@ class LetterTileTest : public ::testing::Test {
         tile->SetLetter(letter, canClick);
         return tile;
     }
-
-    // Whether the pool holds this very picture under that number.
-    bool Pooled(int number, GameObject* picture) {
-        auto* queue = catalogue_->letterImgDic.Find(number);
-        if (!queue) return false;
-        return std::any_of(queue->begin(), queue->end(),
-                           [&](const engine::Ref<GameObject>& r) { return r.get() == picture; });
-    }
-
-    std::vector<std::string> heard_;
-    AlphabetManeger* catalogue_ = nullptr;
-    GameObject* canvas_ = nullptr;
-    int observer_ = 0;
-    std::filesystem::path savedRoot_;
 };
 
 TEST_F(LetterTileTest, PicturesFollowTheSpriteOrderInGreyAndTheTileFitsThem) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,41 +18,25 @@
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
+#include "tests/game/WidgetWorld.h"
 
 namespace {
 
 using engine::GameObject;
 using engine::Vector2;
 namespace lp = letter_picture;
-namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-class WidgetTemplatesTest : public ::testing::Test {
+class WidgetTemplatesTest : public game_test::WidgetWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
-        RegisterWidgetTemplates();
-        canvas_ = GameObject::Create("Canvas");
-        canvas_->AddComponent<engine::Canvas>();
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
+        WidgetWorld::SetUp();
+        MakeCanvas();
     }
     // Starts the catalogue (on the real content) and the sound service.
     AlphabetManeger* StartServices() {
-        GameObject* services = GameObject::Create("services");
-        auto* catalogue = services->AddComponent<AlphabetManeger>();
-        services->AddComponent<SoundManager>();
-        engine::Engine::Step(kFrame);
-        return catalogue;
+        AddServices();
+        Step();
+        return catalogue_;
     }
     // The rectangle of an object on the canvas.
     static engine::Rect CanvasRect(GameObject* go) {
@@ -67,9 +50,6 @@ class WidgetTemplatesTest : public ::testing::Test {
         return in.x >= out.x - e && in.y >= out.y - e && in.x + in.width <= out.x + out.width + e &&
                in.y + in.height <= out.y + out.height + e;
     }
-
-    GameObject* canvas_ = nullptr;
-    fs::path savedRoot_;
 };
 
 TEST_F(WidgetTemplatesTest, EveryPictureIsARootSizedToItsGlyphWithTheBodyFirst) {
@@ -103,15 +83,12 @@ TEST_F(WidgetTemplatesTest, EveryPictureIsARootSizedToItsGlyphWithTheBodyFirst) 
 }
 
 TEST_F(WidgetTemplatesTest, AMissingGlyphGivesAnEmptyPictureThatDrawsNothing) {
-    fs::path empty = fs::temp_directory_path() / "pp_widgets_no_glyphs";
-    fs::create_directories(empty);
-    engine::Resources::SetRoot(empty);
+    engine::Resources::SetRoot(MakeScratch("pp_widgets_no_glyphs"));  // templates stay
     GameObject* picture = engine::Resources::Instantiate("letter/5", canvas_);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->transform()->sizeDelta(), Vector2());
     EXPECT_EQ(lp::Body(picture)->sprite, nullptr);
     EXPECT_TRUE(engine::Engine::BuildDrawList().empty());
-    fs::remove_all(empty);
 }
 
 TEST_F(WidgetTemplatesTest, TheTileAndCellsAreTouchableAndBigEnoughForAChild) {

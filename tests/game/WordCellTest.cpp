@@ -16,6 +16,7 @@
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
+#include "tests/game/WidgetWorld.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ using engine::Color;
 using engine::GameObject;
 namespace lp = letter_picture;
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSound = 0.5f;
 const Color kGrey = lp::kDefaultColor;
 const Color kRed{1, 0, 0, 1};
@@ -43,40 +43,16 @@ Color RGB(const Color& c) {
     return {c.r, c.g, c.b, 1};
 }
 
-class WordCellTest : public ::testing::Test {
+class WordCellTest : public game_test::WidgetWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
-        RegisterWidgetTemplates();
-        for (const char* name : {"1-1", "31-3", "14-1", "48-2", "word/t"}) {
-            engine::Resources::RegisterClip(name, kSound);
-        }
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
-            if (kind == "sound") heard_.emplace_back(text);
-        });
-        GameObject* services = GameObject::Create("services");
-        catalogue_ = services->AddComponent<AlphabetManeger>();
-        services->AddComponent<SoundManager>();
-        canvas_ = GameObject::Create("Canvas");
-        canvas_->AddComponent<engine::Canvas>();
+        WidgetWorld::SetUp();
+        RegisterClips({"1-1", "31-3", "14-1", "48-2", "word/t"}, kSound);
+        HearSounds();
+        AddServices();
+        MakeCanvas();
         Step();
         ASSERT_EQ(AlphabetManeger::Instance.get(), catalogue_);
-    }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-    }
-
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Step(kFrame);
     }
 
     WordCell* NewCell(const WordPtr& word, bool clickable) {
@@ -88,23 +64,12 @@ class WordCellTest : public ::testing::Test {
     GameObject* Picture(WordCell* cell, size_t k) { return cell->pictures().at(k).get(); }
     Color BodyRGB(WordCell* cell, size_t k) { return RGB(lp::Body(Picture(cell, k))->color); }
     Color MarkRGB(WordCell* cell) { return RGB(lp::MarkImage(cell->pitchObj())->color); }
-    bool Pooled(int number, GameObject* picture) {
-        auto* queue = catalogue_->letterImgDic.Find(number);
-        return queue && std::any_of(queue->begin(), queue->end(),
-                                    [&](const auto& r) { return r.get() == picture; });
-    }
     // Runs frames until the next sound starts; false when none starts within two seconds.
     bool UntilNextSound() {
         size_t before = heard_.size();
         for (int i = 0; i < 120 && heard_.size() == before; ++i) Step();
         return heard_.size() > before;
     }
-
-    std::vector<std::string> heard_;
-    AlphabetManeger* catalogue_ = nullptr;
-    GameObject* canvas_ = nullptr;
-    int observer_ = 0;
-    std::filesystem::path savedRoot_;
 };
 
 TEST_F(WordCellTest, ShowsTheWordWithTheMarkOnTheFinalsCarrier) {
