@@ -2,19 +2,18 @@
 // second writing on the same image, whole letters, and the service's single instance.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/shell/SoundManager.h"
 #include "game/widgets/LetterWrite.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -30,17 +29,13 @@ engine::TexturePtr FakeField(int n) {
         std::vector<unsigned char>(static_cast<size_t>(w * h * 4)));
 }
 
-class LetterWriteTest : public ::testing::Test {
+class LetterWriteTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        savedRoot_ = engine::Resources::Root();
-        engine::Engine::Init(nullptr);
-        engine::Engine::backend()->Init(1920, 1080, "test");
-        engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
-        engine::Resources::ClearCaches(true);
+        StartEngine();
+        UseAssets();
         engine::Resources::RegisterClip("game/write1", 1.0f);
-        observer_ = engine::Log::AddObserver([this](std::string_view kind, std::string_view text) {
+        Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") heard_.emplace_back(text);
         });
         GameObject* services = GameObject::Create("services");
@@ -54,19 +49,11 @@ class LetterWriteTest : public ::testing::Test {
         img_->material = MakeWritingMaterial();
         engine::Engine::Step(kFrame);
     }
-    void TearDown() override {
-        engine::Log::RemoveObserver(observer_);
-        engine::Engine::Shutdown();
-        engine::Resources::ClearCaches(true);
-        engine::Resources::SetRoot(savedRoot_);
-    }
     float Alpha() const { return img_->material->GetFloat("_Alpha"); }
 
     std::vector<std::string> heard_;
     LetterWrite* service_ = nullptr;
     engine::Image* img_ = nullptr;
-    int observer_ = 0;
-    std::filesystem::path savedRoot_;
 };
 
 struct RevealCase {

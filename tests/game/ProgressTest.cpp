@@ -10,10 +10,10 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/save/DataManager.h"
+#include "tests/game/GameWorld.h"
 
 namespace {
 
@@ -23,31 +23,18 @@ namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class ProgressTest : public ::testing::Test {
+class ProgressTest : public game_test::GameWorld {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        engine::Log::ClearLines();
-        savedRoot_ = engine::Resources::Root();
-        prefs_ = fs::temp_directory_path() / "progress-test-prefs";
-        fs::remove_all(prefs_);
-        fs::create_directories(prefs_);
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(prefs_);
-        engine::Engine::Init(nullptr);
-        engine::Resources::SetRoot(fs::path(PP_SOURCE_DIR) / "assets");
+        OpenScratchSave("progress-test-prefs");
+        StartEngine();
+        UseAssets(fs::path(PP_SOURCE_DIR) / "assets");
         GameObject* services = GameObject::Create("services");
         GameObject::Create("DataManager", services)->AddComponent<DataManager>();
         cat_ = GameObject::Create("AlphabetManeger", services)->AddComponent<AlphabetManeger>();
         engine::Engine::Step(kFrame);
         ASSERT_TRUE(DataManager::Instance);
         ASSERT_EQ(cat_->letterDic_2.size(), 6u);
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::SetRoot(savedRoot_);
-        fs::remove_all(prefs_);
     }
 
     AllGameData& Data() { return DataManager::Instance->MainData; }
@@ -94,8 +81,6 @@ class ProgressTest : public ::testing::Test {
         return n;
     }
 
-    fs::path prefs_;
-    fs::path savedRoot_;
     AlphabetManeger* cat_ = nullptr;
 };
 
