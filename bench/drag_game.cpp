@@ -2,63 +2,37 @@
 // pet, and with a pet walking), one frame of a drag over the board (a pointer move that hit-tests
 // and moves the held item), against the baseline of a frame with an empty canvas.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/DragGameLayout.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
-#include "game/shell/ShellLayout.h"
 #include "game/widgets/LetterWrite.h"
-#include "game/widgets/WidgetTemplates.h"
 
 namespace {
 
 using namespace engine;
-namespace fs = std::filesystem;
-
-fs::path PrefsDir() {
-    return fs::temp_directory_path() / ("pp_bench_drag_" + std::to_string(::getpid()));
-}
 
 void Init() {
-    Log::SetQuiet(true);
+    bench_support::OpenScratchSave("pp_bench_drag_", 3);
     Engine::Init(nullptr);
     Engine::backend()->Init(1920, 1080, "bench");
-    PlayerPrefs::ResetForTests();
-    PlayerPrefs::Open(PrefsDir());
-    Random::Seed(3);
-}
-
-void Close() {
-    Engine::Shutdown();
-    PlayerPrefs::ResetForTests();
-    fs::remove_all(PrefsDir());
 }
 
 // The services and the board for letter 34 (a pet when petName is not empty).
 DragAlphabetGame* OpenBoard(const std::string& petName) {
-    RegisterWidgetTemplates();
-    RegisterPetTemplates();
-    shell::RegisterShellScenes();
+    bench_support::RegisterShell();
     drag_game::RegisterDragGame();
-    SceneManager::Register("services", [] { shell::BuildManagers(); });
-    SceneManager::LoadSceneImmediate("services");
-    Engine::Step(Engine::kHeadlessFrame);
-    if (!DataManager::Instance || !AlphabetManeger::Instance || !LetterWrite::Instance)
+    if (!bench_support::LoadServices() || !AlphabetManeger::Instance || !LetterWrite::Instance)
         return nullptr;
     DataManager::Instance->MainData.PetName.ChangeValue(std::string(petName));
     LetterWrite::Instance->SetLearnLetter(AlphabetManeger::Instance->GetLetter(34));
@@ -75,7 +49,7 @@ void EmptyCanvasFrame(benchmark::State& state) {
     GameObject::Create("Canvas")->AddComponent<Canvas>();
     Engine::Step(Engine::kHeadlessFrame);
     for (auto _ : state) Engine::Step(Engine::kHeadlessFrame);
-    Close();
+    bench_support::Stop();
 }
 BENCHMARK(EmptyCanvasFrame)->Unit(benchmark::kMicrosecond);
 
@@ -86,7 +60,7 @@ void DragGameFrame(benchmark::State& state) {
     DragAlphabetGame* game = OpenBoard(withPet ? "puppy" : "");
     if (!game || game->itemObj.size() != 7 || game->hasPet() != withPet) {
         state.SkipWithError("the drag game did not open");
-        Close();
+        bench_support::Stop();
         return;
     }
     int frame = 0;
@@ -97,7 +71,7 @@ void DragGameFrame(benchmark::State& state) {
         Engine::Step(Engine::kHeadlessFrame);
     }
     state.SetLabel(withPet ? "walking pet" : "no pet");
-    Close();
+    bench_support::Stop();
 }
 BENCHMARK(DragGameFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -107,7 +81,7 @@ void DragGameDragFrame(benchmark::State& state) {
     DragAlphabetGame* game = OpenBoard("");
     if (!game || game->itemObj.empty()) {
         state.SkipWithError("the drag game did not open");
-        Close();
+        bench_support::Stop();
         return;
     }
     Transform* t = game->transform();
@@ -125,7 +99,7 @@ void DragGameDragFrame(benchmark::State& state) {
         Engine::Step(Engine::kHeadlessFrame);
     }
     if (!game->_bDraging) state.SkipWithError("the item was not dragged");
-    Close();
+    bench_support::Stop();
 }
 BENCHMARK(DragGameDragFrame)->Unit(benchmark::kMicrosecond);
 

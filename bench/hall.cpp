@@ -3,50 +3,29 @@
 // offscreen driver.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
 #include "game/shell/HallLayout.h"
-#include "game/shell/ShellLayout.h"
 #include "game/shell/StartScene.h"
-#include "game/widgets/WidgetTemplates.h"
 
 namespace {
 
 using namespace engine;
-namespace fs = std::filesystem;
-
-fs::path PrefsDir() {
-    return fs::temp_directory_path() / ("pp_bench_hall_" + std::to_string(::getpid()));
-}
 
 // The services, a prepared save and the hall, loaded and started; false when the hall could
 // not be opened.
 bool OpenHall(bool withPet, StartScene*& hall) {
-    Log::SetQuiet(true);
-    PlayerPrefs::ResetForTests();
-    PlayerPrefs::Open(PrefsDir());
-    Random::Seed(5);
-    RegisterWidgetTemplates();
-    RegisterPetTemplates();
-    shell::RegisterShellScenes();
+    bench_support::OpenScratchSave("pp_bench_hall_", 5);
+    bench_support::RegisterShell();
     RegisterHall();
-    SceneManager::Register("services", [] { shell::BuildManagers(); });
-    SceneManager::LoadSceneImmediate("services");
-    Engine::Step(Engine::kHeadlessFrame);
-    if (!DataManager::Instance) return false;
+    if (!bench_support::LoadServices()) return false;
     AllGameData& data = DataManager::Instance->MainData;
     if (withPet) {
         data.PetName.ChangeValue(std::string("puppy"));
@@ -61,12 +40,6 @@ bool OpenHall(bool withPet, StartScene*& hall) {
     return hall && (!withPet || hall->_pet);
 }
 
-void Close() {
-    Engine::Shutdown();
-    PlayerPrefs::ResetForTests();
-    fs::remove_all(PrefsDir());
-}
-
 // Frames over the walk cycle: the pet stands, sets off and walks; the figure is one frame.
 void HallFrame(benchmark::State& state) {
     const bool withPet = state.range(0) != 0;
@@ -75,7 +48,7 @@ void HallFrame(benchmark::State& state) {
     StartScene* hall = nullptr;
     if (!OpenHall(withPet, hall)) {
         state.SkipWithError("the hall did not open");
-        Close();
+        bench_support::Stop();
         return;
     }
     long walking = 0, frames = 0;
@@ -86,7 +59,7 @@ void HallFrame(benchmark::State& state) {
     }
     state.SetLabel(withPet ? "walking pet" : "no pet");
     state.counters["walking"] = frames ? static_cast<double>(walking) / frames : 0;
-    Close();
+    bench_support::Stop();
 }
 BENCHMARK(HallFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -99,12 +72,12 @@ void SdlHallFrame(benchmark::State& state) {
     StartScene* hall = nullptr;
     if (!Engine::backend()->Init(1280, 720, "bench") || !OpenHall(withPet, hall)) {
         state.SkipWithError("no offscreen window or no hall");
-        Close();
+        bench_support::Stop();
         return;
     }
     for (auto _ : state) Engine::Step(Engine::kHeadlessFrame);
     state.SetLabel(withPet ? "walking pet" : "no pet");
-    Close();
+    bench_support::Stop();
 }
 BENCHMARK(SdlHallFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
