@@ -17,6 +17,8 @@ struct LogState {
     std::vector<std::string> lines;
 };
 
+thread_local std::vector<std::string>* tCapture = nullptr;
+
 LogState& State() {
     static LogState s;
     return s;
@@ -40,12 +42,20 @@ void Emit(std::string_view kind, std::string_view text) {
 }  // namespace
 
 void Log::Info(std::string_view line) {
+    if (tCapture) {
+        tCapture->emplace_back(line);
+        return;
+    }
     auto& s = State();
     s.lines.emplace_back(line);
     if (!s.quiet && !s.trace) {
         std::fprintf(stderr, "pinyin-pets: %.*s\n", static_cast<int>(line.size()), line.data());
     }
     Emit("log", line);
+}
+
+void Log::CaptureOnThisThread(std::vector<std::string>* sink) {
+    tCapture = sink;
 }
 
 void Log::Trace(std::string_view kind, std::string_view text) {

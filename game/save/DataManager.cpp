@@ -23,6 +23,7 @@ std::string OneLine(std::string text) {
 DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
+    FinishSaves();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -33,15 +34,36 @@ void DataManager::Start() {
     GetGameData(dataKey);
 }
 
+void DataManager::Update() {
+    ReportSaves();
+}
+
 void DataManager::OnApplicationFocus(bool focus) {
     if (!focus) SaveData();
 }
 
 void DataManager::OnApplicationQuit() {
     SaveData();
+    FinishSaves();
+}
+
+void DataManager::FinishSaves() {
+    _writer->Finish();
+    ReportSaves();
+}
+
+void DataManager::ReportSaves() {
+    _writer->TakeEvents(_events);
+    if (_events.empty()) return;
+    for (const SaveWriter::Event& e : _events) {
+        for (const std::string& line : e.logLines) engine::Log::Info(line);
+        if (e.saved) engine::Log::Trace("save");
+    }
+    _events.clear();
 }
 
 void DataManager::GetGameData(const std::string& key) {
+    FinishSaves();  // read what is on disk, not what is on its way
     if (engine::PlayerPrefs::HasKey(key)) {
         const auto refuse = [&](const std::string& why) {
             loadData = false;
@@ -61,6 +83,8 @@ void DataManager::GetGameData(const std::string& key) {
                           AllGameData::kSlotNames[failedSlot] + " was changed but has no lists");
         }
         MainData = std::move(loaded);
+        // The reports' texts now, at start, rather than in the first save's frame.
+        SaveDocument::KeepReportTexts(MainData);
     }
     loadData = true;
 }
@@ -68,16 +92,9 @@ void DataManager::GetGameData(const std::string& key) {
 void DataManager::SaveData() {
     if (!loadData) return;
     MainData.Save();
-    const std::string text = SaveDocument::Write(MainData);
+    std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
-    const auto stored = AESEncryption::Md5Encrypt(text);
-    if (!stored) {
-        engine::Log::Info("progress could not be enciphered; nothing was saved");
-        return;
-    }
-    engine::PlayerPrefs::SetString(dataKey, *stored);
-    // Straight to disk; a failed write has logged its own line and is not traced.
-    if (engine::PlayerPrefs::Save()) engine::Log::Trace("save");
+    _writer->Submit(dataKey, std::move(text));
 }
 
 void DataManager::TestData() {

@@ -1,30 +1,41 @@
 // The save store: owns the live progress, loads it at start and writes it back enciphered.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "game/save/AllGameData.h"
+#include "game/save/SaveWriter.h"
 
 class DataManager : public engine::Component {
   public:
     DataManager();
+    // Finishes every save handed to the writer.
     ~DataManager() override;
 
     // The single store, set when it starts; cleared when that store goes away.
     static DataManager* Instance;
 
     void Start() override;
+    // Reports the saves the writer finished since the last frame: a "save" trace line for each
+    // one that reached the disk, and the log lines of any that failed.
+    void Update() override;
     void OnApplicationFocus(bool focus) override;  // losing focus saves
-    void OnApplicationQuit() override;             // quitting saves
+    void OnApplicationQuit() override;             // quitting saves, and waits for the disk
 
     // Loads the progress stored under key into MainData. A stored value that cannot be
     // decoded, decrypted, read or restored leaves MainData as it was, turns saving off for
     // the run (loadData false, so the stored text is never overwritten) and logs one line.
     void GetGameData(const std::string& key);
     // Writes the progress under dataKey unless its document is the blank one; does nothing
-    // before a successful load.
+    // before a successful load. The document is built here; enciphering and the store write
+    // happen on the writer thread (FinishSaves waits for them). A document that is already on
+    // disk as it stands is not written again.
     void SaveData();
+    // Waits until every save handed to the writer has finished and reports them as Update does.
+    void FinishSaves();
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -36,6 +47,10 @@ class DataManager : public engine::Component {
     AllGameData MainData;
 
   private:
+    void ReportSaves();
+
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    std::unique_ptr<SaveWriter> _writer = std::make_unique<SaveWriter>();
+    std::vector<SaveWriter::Event> _events;  // kept for its room: reporting allocates nothing
 };
