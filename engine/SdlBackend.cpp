@@ -49,6 +49,11 @@ constexpr const char* kSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 constexpr int kMaxFontPixels = 512;
 constexpr int kMaxChannels = 256;
+// The mixer's output: the speech is 22.05 kHz mono, so the device runs at that and every decoded
+// clip is kept at (at most) its own size. 512 frames is 23 ms of latency.
+constexpr int kMixRate = 22050;
+constexpr int kMixChannels = 1;
+constexpr int kMixBuffer = 512;
 constexpr int kChannelBits = 12;  // a play handle keeps the channel in its low bits
 constexpr int kDiscSize = 128;    // the anti-aliased disc that rounded corners are cut from
 // Frames an unused cached texture survives.
@@ -95,6 +100,7 @@ class SdlBackend : public Backend {
     int PlayClip(const AudioClip& clip, bool loop, float volume) override;
     void StopChannel(int channel) override;
     void SetChannelVolume(int channel, float volume) override;
+    void ReleaseClip(const AudioClip& clip) override;
     bool realTime() const override { return true; }
     const char* name() const override { return "sdl"; }
 
@@ -190,7 +196,13 @@ class SdlBackend : public Backend {
     std::set<int> missingFonts_;
     TexPtr disc_;
 
+    // Whether a channel is still playing the chunk.
+    bool ChunkPlaying(const Mix_Chunk* chunk) const;
+    // Frees the released chunks that no channel plays any more.
+    void FreeReleasedChunks();
+
     std::unordered_map<std::string, ChunkPtr> chunks_;
+    std::vector<std::string> released_;  // chunks to free once their channels are done
     std::vector<ChannelState> channels_;
     int nextSerial_ = 1;
 };
@@ -233,7 +245,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
     // Sound is optional: without a device the app runs silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + SDL_GetError());
-    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    } else if (Mix_OpenAudio(kMixRate, MIX_DEFAULT_FORMAT, kMixChannels, kMixBuffer) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
@@ -247,6 +259,7 @@ void SdlBackend::Shutdown() {
     if (audioUp_) {
         Mix_HaltChannel(-1);
         chunks_.clear();
+        released_.clear();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
@@ -320,6 +333,7 @@ void SdlBackend::PushFocus(bool gained) {
 
 void SdlBackend::PollEvents() {
     if (!sdlUp_) return;
+    if (!released_.empty()) FreeReleasedChunks();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -844,6 +858,7 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     }
     Mix_Chunk* chunk = it->second.get();
     if (!chunk) return -1;
+    std::erase(released_, key);  // wanted again
     int channel = -1;
     for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
         if (!Mix_Playing(i)) {
@@ -868,6 +883,35 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     if (nextSerial_ >= (1 << (30 - kChannelBits))) nextSerial_ = 1;
     channels_[static_cast<size_t>(channel)].serial = serial;
     return serial << kChannelBits | channel;
+}
+
+bool SdlBackend::ChunkPlaying(const Mix_Chunk* chunk) const {
+    for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
+        if (Mix_Playing(i) && Mix_GetChunk(i) == chunk) return true;
+    }
+    return false;
+}
+
+void SdlBackend::ReleaseClip(const AudioClip& clip) {
+    if (clip.file.empty()) return;
+    std::string key = clip.file.string();
+    auto it = chunks_.find(key);
+    if (it == chunks_.end()) return;
+    if (!it->second || !ChunkPlaying(it->second.get())) {
+        chunks_.erase(it);
+    } else if (std::find(released_.begin(), released_.end(), key) == released_.end()) {
+        released_.push_back(std::move(key));
+    }
+}
+
+void SdlBackend::FreeReleasedChunks() {
+    std::erase_if(released_, [this](const std::string& key) {
+        auto it = chunks_.find(key);
+        if (it == chunks_.end()) return true;
+        if (it->second && ChunkPlaying(it->second.get())) return false;
+        chunks_.erase(it);
+        return true;
+    });
 }
 
 int SdlBackend::ChannelOf(int handle) const {
