@@ -30,6 +30,11 @@ std::vector<InputEvent> Input::TakeQueued() {
     return out;
 }
 
+void Input::TakeQueued(std::vector<InputEvent>& out) {
+    out.clear();
+    std::swap(out, State().queue);  // the queue gets the room of the last frame's list
+}
+
 bool Input::GetKeyDown(KeyCode k) {
     return k == KeyCode::Escape && State().escapeDown;
 }

@@ -28,6 +28,8 @@ class Input {
     // Queues an event (backend, play scripts, tests).
     static void Push(const InputEvent& e);
     static std::vector<InputEvent> TakeQueued();
+    // The same into out (emptied first), whose room the queue then reuses.
+    static void TakeQueued(std::vector<InputEvent>& out);
 
     static bool GetKeyDown(KeyCode k);
     static int touchCount();

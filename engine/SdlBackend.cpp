@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -188,6 +189,20 @@ class SdlBackend : public Backend {
     Vector2 lastPointer_;
 
     std::unordered_map<std::string, FileTexture> fileTextures_;
+    // The file texture of each picture object drawn, so that a frame finds it by the object
+    // rather than by its file name.
+    struct FileTextureOf {
+        std::weak_ptr<Texture> owner;
+        SDL_Texture* tex = nullptr;
+    };
+    std::unordered_map<const Texture*, FileTextureOf> fileTextureOf_;
+    std::string textKey_;  // the key of the text being looked up, kept for its room
+    // The same for the fields of reveal pictures (null: the file could not be read).
+    struct FieldOf {
+        std::weak_ptr<Texture> owner;
+        const Field* field = nullptr;
+    };
+    std::unordered_map<const Texture*, FieldOf> fieldOf_;
     std::map<const Texture*, ProceduralTexture> procTextures_;
     std::map<std::pair<const Texture*, const Material*>, RevealSlot> reveals_;
     std::unordered_map<std::string, Field> fields_;
@@ -268,6 +283,7 @@ void SdlBackend::Shutdown() {
     channels_.clear();
     DropTextures();
     fonts_.clear();
+    fieldOf_.clear();
     fields_.clear();
     last_.clear();
     renderer_.reset();
@@ -283,6 +299,7 @@ void SdlBackend::Shutdown() {
 }
 
 void SdlBackend::DropTextures() {
+    fileTextureOf_.clear();
     fileTextures_.clear();
     procTextures_.clear();
     reveals_.clear();
@@ -578,26 +595,43 @@ SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
         return e.tex.get();
     }
     if (t->file.empty()) return nullptr;
+    auto known = fileTextureOf_.find(t.get());
+    if (known != fileTextureOf_.end() && !known->second.owner.owner_before(t) &&
+        !t.owner_before(known->second.owner)) {
+        return known->second.tex;  // the same object as last time
+    }
     std::string key = t->file.string();
     auto it = fileTextures_.find(key);
-    if (it != fileTextures_.end()) return it->second.tex.get();
-    FileTexture& e = fileTextures_[key];
-    SurfacePtr s = LoadRgba(t->file);
-    if (s) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
-    if (!e.tex) {
-        Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
-        return nullptr;
+    if (it == fileTextures_.end()) {
+        FileTexture& e = fileTextures_[key];
+        SurfacePtr s = LoadRgba(t->file);
+        if (s) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
+        if (!e.tex) {
+            Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
+        } else {
+            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        }
+        it = fileTextures_.find(key);
     }
-    SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
-    return e.tex.get();
+    fileTextureOf_[t.get()] = FileTextureOf{t, it->second.tex.get()};
+    return it->second.tex.get();
 }
 
 const SdlBackend::Field* SdlBackend::FieldPixels(const TexturePtr& t) {
     if (t->file.empty()) return nullptr;
+    auto known = fieldOf_.find(t.get());
+    if (known != fieldOf_.end() && !known->second.owner.owner_before(t) &&
+        !t.owner_before(known->second.owner)) {
+        return known->second.field;
+    }
     std::string key = t->file.string();
     auto it = fields_.find(key);
-    if (it != fields_.end()) return it->second.rgba.empty() ? nullptr : &it->second;
+    if (it != fields_.end()) {
+        const Field* f = it->second.rgba.empty() ? nullptr : &it->second;
+        fieldOf_[t.get()] = FieldOf{t, f};
+        return f;
+    }
     Field& f = fields_[key];
     SurfacePtr s = LoadRgba(t->file);
     if (!s) {
@@ -737,10 +771,14 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
     bool leftAligned =
         item.alignment == TextAnchor::UpperLeft || item.alignment == TextAnchor::MiddleLeft;
     bool multiLine = item.text.find('\n') != std::string::npos;
-    std::string key = item.text;
-    key += '\x1f';
-    key += std::to_string(static_cast<int>(item.font)) + ':' + std::to_string(pixels) +
-           (item.bold ? "b" : "") + (multiLine && leftAligned ? "l" : "");
+    // "<text>\x1f<font>:<pixels>[b][l]", built in kept room.
+    std::string& key = textKey_;
+    key.assign(item.text);
+    char tail[32];
+    const int len =
+        std::snprintf(tail, sizeof tail, "\x1f%d:%d%s%s", static_cast<int>(item.font), pixels,
+                      item.bold ? "b" : "", multiLine && leftAligned ? "l" : "");
+    key.append(tail, static_cast<size_t>(std::max(0, len)));
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -818,6 +856,8 @@ void SdlBackend::Sweep() {
         return kv.second.texture.expired() || kv.second.material.expired() ||
                stale(kv.second.lastUsed, kRevealKeepFrames);
     });
+    std::erase_if(fileTextureOf_, [](const auto& kv) { return kv.second.owner.expired(); });
+    std::erase_if(fieldOf_, [](const auto& kv) { return kv.second.owner.expired(); });
     std::erase_if(procTextures_, [&](const auto& kv) {
         return kv.second.owner.expired() || stale(kv.second.lastUsed, kTextKeepFrames);
     });
