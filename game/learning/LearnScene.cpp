@@ -16,6 +16,7 @@
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/StarEnent.h"
 #include "game/shell/ToolManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
@@ -410,6 +411,7 @@ void LearnScene::TonePrompt(int32_t /*tone*/) {
 void LearnScene::LearnEnd() {
     if (AlphabetManeger* catalogue = AlphabetManeger::Instance.get()) {
         catalogue->LearnLetter(*_learnLetter);
+        if (DataManager::Instance) DataManager::Instance->RequestSave();
     } else {
         LogLine("no catalogue; the lesson is not recorded");
     }
@@ -444,14 +446,21 @@ engine::Routine LearnScene::ShowRandomWord() {
 }
 
 void LearnScene::GetStarTip() {
-    if (starTipObj) return;  // one star per lesson
+    if (starTipObj || _starPaid) return;  // one star per lesson
     if (WordCell* cell = wordCell()) cell->SetCall(nullptr);
     Play("game/Gold");
 
     GameObject* star = engine::Resources::Instantiate(kStarTipTemplate, gameObject());
+    // The star is the child's from now on: leaving while it flies keeps it. The counter
+    // counts it in when it lands.
+    StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
+    _starPaid = true;
+    if (DataManager* store = DataManager::Instance) {
+        store->MainData.StarNum.ChangeValue(1);
+        store->RequestSave();
+    }
     if (!star) {
         LogLine(std::string("no template \"") + kStarTipTemplate + "\"; the star is added at once");
-        if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
         if (engine::Button* next = NextBtn.get()) next->gameObject()->SetActive(true);
         return;
     }
@@ -463,12 +472,13 @@ void LearnScene::GetStarTip() {
 
     engine::Tweens::LocalMoveX(star->transform(), to.x, kStarFlight);
     engine::Ref<LearnScene> self(this);
+    engine::Ref<StarInFlight> flightRef(flight);
     engine::Tweens::LocalMoveY(star->transform(), to.y, kStarFlight)
         ->SetEase(engine::Ease::OutCubic)
-        ->OnComplete([self] {
+        ->OnComplete([self, flightRef] {
+            if (StarInFlight* landing = flightRef.get()) landing->Land();
             LearnScene* scene = self.get();
             if (!scene) return;
-            if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
             if (engine::Button* next = scene->NextBtn.get()) next->gameObject()->SetActive(true);
         });
 }

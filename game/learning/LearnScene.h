@@ -76,7 +76,8 @@ class LearnScene : public engine::Component {
     void LearnEnd();
     // An example word of the initial, spelled after a moment; the star follows its sound.
     engine::Routine ShowRandomWord();
-    // The star flies to the counter; then it is added and the next button shows.
+    // The star is added and flies to the counter; when it lands the counter counts it in
+    // and the next button shows.
     void GetStarTip();
 
     // State as tests and play scripts read it.
@@ -110,4 +111,5 @@ class LearnScene : public engine::Component {
     engine::Color _color{226 / 255.0f, 144 / 255.0f, 40 / 255.0f, 1.0f};
     engine::Ref<engine::GameObject> starTipObj;
     engine::Ref<engine::GameObject> _wordObj;
+    bool _starPaid = false;
 };

@@ -20,6 +20,7 @@
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/StarEnent.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WordCell.h"
@@ -482,13 +483,21 @@ void DragAlphabetGame::EatItem(GameObject* item) {
 void DragAlphabetGame::GetStarTip(GameObject* item) {
     if (SoundManager* sound = Sound()) sound->PlayAudio("game/Gold");
     GameObject* star = engine::Resources::Instantiate("prefab/starTip", gameObject());
+    // The star is the child's at once, so that leaving or quitting while it flies keeps it;
+    // the counter counts it in when it lands.
+    StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
+    if (DataManager* store = DataManager::Instance) {
+        store->MainData.StarNum.ChangeValue(1);
+        store->RequestSave();
+    }
     Vector2 from = WorldToBoard(item->transform()->position());
     Vector2 to = starPos ? WorldToBoard(starPos->transform()->position()) : from;
     engine::Ref<DragAlphabetGame> self(this);
     engine::Ref<GameObject> starRef(star);
+    engine::Ref<StarInFlight> flightRef(flight);
     ++_starsFlying;
-    auto landed = [self, starRef] {
-        if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
+    auto landed = [self, starRef, flightRef] {
+        if (StarInFlight* landing = flightRef.get()) landing->Land();
         if (GameObject* s = starRef.get()) GameObject::Destroy(s);
         DragAlphabetGame* game = self.get();
         if (!game) return;

@@ -1,6 +1,7 @@
 // The save store: loading, saving, and the developer diagnostics.
 #include "game/save/DataManager.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
@@ -31,6 +32,14 @@ void DataManager::Start() {
     _sTextData = SaveDocument::Write(_textData);
     MainData.AddAllData();
     GetGameData(dataKey);
+    _endOfFrameHook = engine::Engine::AddEndOfFrame([this] {
+        if (_saveRequested) SaveData();
+    });
+}
+
+void DataManager::OnDestroy() {
+    if (_endOfFrameHook != 0) engine::Engine::RemoveEndOfFrame(_endOfFrameHook);
+    _endOfFrameHook = 0;
 }
 
 void DataManager::OnApplicationFocus(bool focus) {
@@ -66,6 +75,7 @@ void DataManager::GetGameData(const std::string& key) {
 }
 
 void DataManager::SaveData() {
+    _saveRequested = false;
     if (!loadData) return;
     MainData.Save();
     const std::string text = SaveDocument::Write(MainData);

@@ -15,6 +15,7 @@ class DataManager : public engine::Component {
     static DataManager* Instance;
 
     void Start() override;
+    void OnDestroy() override;
     void OnApplicationFocus(bool focus) override;  // losing focus saves
     void OnApplicationQuit() override;             // quitting saves
 
@@ -25,6 +26,11 @@ class DataManager : public engine::Component {
     // Writes the progress under dataKey unless its document is the blank one; does nothing
     // before a successful load.
     void SaveData();
+
+    // Asks for a save at the end of the frame: however many requests a frame makes, they are
+    // one save, run once the frame's work is done.
+    void RequestSave() { _saveRequested = true; }
+    bool saveRequested() const { return _saveRequested; }
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -38,4 +44,6 @@ class DataManager : public engine::Component {
   private:
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    bool _saveRequested = false;
+    int _endOfFrameHook = 0;
 };

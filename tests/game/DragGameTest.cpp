@@ -478,11 +478,17 @@ TEST_F(DragGameTest, SevenItemsPaySevenStarsAndTheEndShowsOnceTwoSecondsAfterThe
     }
     DragTo(Pos(Item(0)), Pos(eater));
     EXPECT_TRUE(game_->itemObj.empty());
+    // Each star is the child's as soon as its item is eaten, and stored by the end of that
+    // frame; the counter counts it in when it lands.
+    EXPECT_EQ(Stars(), 5 + 7);
+    EXPECT_EQ(StoredStars(), 5 + 7);
+    engine::Text* counter = GameObject::Find("Num")->GetComponent<engine::Text>();
+    EXPECT_EQ(counter->text, std::to_string(5 + 5));
     Wait(0.9f);
     EXPECT_EQ(Heard("game/Win01"), 0);
-    EXPECT_EQ(Stars(), 5 + 6);
+    EXPECT_EQ(counter->text, std::to_string(5 + 6));
     Wait(0.15f);
-    EXPECT_EQ(Stars(), 5 + 7);
+    EXPECT_EQ(counter->text, std::to_string(5 + 7));
     EXPECT_EQ(Heard("game/Win01"), 1);
     EXPECT_FALSE(game_->endTipObj->activeSelf());
     Wait(1.9f);

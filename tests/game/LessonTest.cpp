@@ -237,11 +237,16 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
                                         "41-3", "2/shen4", "41-4", "game/Gold"}));
     EXPECT_EQ(tile->pitch(), 4);
     EXPECT_EQ(Learned(kAi), 1);
-    EXPECT_EQ(Data().StarNum.DataInt(), 0);  // the star is still on its way
+    // The star is the child's as soon as it shows, and stored by the end of that frame; the
+    // counter counts it in when it lands.
+    EXPECT_EQ(Data().StarNum.DataInt(), 1);
+    Frames(1);
+    EXPECT_EQ(StoredStars(), 1);
+    EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "0");
 
     Seconds(LearnScene::kStarFlight - 0.1);
     EXPECT_FALSE(scene_->NextBtn->gameObject()->activeSelf());
-    EXPECT_EQ(Data().StarNum.DataInt(), 0);
+    EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "0");
     Seconds(0.1 + kSlack);
     EXPECT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -489,9 +494,10 @@ TEST_F(LessonTest, PetLayoutFollowsTheStoredPetName) {
 
 // ---- leaving early ------------------------------------------------------------------------
 
-// Back at any step before the star lands: the chart opens, no star is paid, and the pictures
-// the lesson borrowed go back to the pool as they came. The lesson is recorded at its end,
-// before the word of an initial and before the star's flight: leaving then keeps the record.
+// Back at any step: the chart opens, and the pictures the lesson borrowed go back to the pool
+// as they came. The lesson is recorded at its end, before the word of an initial and before
+// the star's flight: leaving then keeps the record; the star is paid when it shows, so leaving
+// while it flies keeps the star too.
 TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
     struct Case {
         const char* when;
@@ -500,6 +506,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         std::string after;  // back is touched just after this sound starts
         int nth;
         int recorded;
+        int paid = 0;
     };
     const Case cases[] = {
         {"reading", kAi, "", "2/dusanbian", 1, 0},
@@ -508,7 +515,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         {"tones on the tile", kAi, "", "2/shen3", 1, 0},
         {"tones in the panel", kAi, "puppy", "41-2", 1, 0},
         {"word", kB, "", "1-1", 1, 1},
-        {"star flight", kAi, "", "game/Gold", 1, 1},
+        {"star flight", kAi, "", "game/Gold", 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -524,7 +531,8 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         std::vector<std::string> after = HeardFrom(back);
         EXPECT_EQ(std::count(after.begin(), after.end(), "game/Gold"), 0);
         EXPECT_EQ(Learned(c.letter), c.recorded);
-        EXPECT_EQ(Data().StarNum.DataInt(), 0);
+        EXPECT_EQ(Data().StarNum.DataInt(), c.paid);
+        EXPECT_EQ(std::max(StoredStars(), 0), c.paid);  // nothing stored is no star
         EXPECT_EQ(SceneManager::activeSceneName(), "Alphabet");
         EXPECT_FALSE(AnyNamed(GameObject::Find(shell::kManagers), "writeImg"));
         // The pooled pictures carry nothing of the lesson: a body, and the inner mark of 4
