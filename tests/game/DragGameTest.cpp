@@ -417,6 +417,9 @@ TEST_F(DragGameTest, APetWalksToATappedItemAtItsPaceAndSnapsItUp) {
     EXPECT_FALSE(item->activeSelf());
     EXPECT_NEAR(pet->transform()->localPosition().x, at.x, 0.01f);
     EXPECT_NEAR(pet->transform()->localPosition().y, at.y, 0.01f);
+    // One snap, then it stands idle where it ate.
+    Wait(1.0f);
+    EXPECT_EQ(AnimState(), "idle_01");
 }
 
 TEST_F(DragGameTest, ASecondTapWhileThePetWalksCancelsTheFirstWalk) {
@@ -429,10 +432,13 @@ TEST_F(DragGameTest, ASecondTapWhileThePetWalksCancelsTheFirstWalk) {
     Vector2 spot{900, 500};
     Vector2 from = pet->transform()->localPosition().xy();
     Tap(spot);
-    Wait((Pos(item) - from).Length() / 150 + 0.2f);
+    const float passItem = (Pos(item) - from).Length() / 150 + 0.2f;
+    const float arrive = (spot - from).Length() / 150;
+    ASSERT_LT(passItem, arrive);
+    Wait(passItem);
     EXPECT_TRUE(item->activeSelf());
     EXPECT_EQ(AnimState(), "walk");
-    Wait((spot - from).Length() / 150);
+    Wait(arrive - passItem + 0.1f);
     EXPECT_EQ(AnimState(), "attack");
     EXPECT_NEAR(pet->transform()->localPosition().x, spot.x, 0.01f);
     EXPECT_EQ(game_->itemObj.size(), 7u);
