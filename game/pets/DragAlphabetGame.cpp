@@ -167,6 +167,11 @@ void DragAlphabetGame::SetItem() {
             // The pet walks about the board; touches on it belong to the board.
             PassTouchesThrough(pet);
             _pet = pet;
+            // The pet's drop rectangle goes where the pet goes, as it stands to it now.
+            if (GameObject* spot = targetObj2.get()) {
+                _petSpotOffset = spot->transform()->anchoredPosition() -
+                                 pet->transform()->anchoredPosition();
+            }
             for (auto& tongue : tongueObj) {
                 if (GameObject* t = tongue.get()) t->SetActive(false);
             }
@@ -302,9 +307,18 @@ GameObject* DragAlphabetGame::ItemAt(Vector2 point) const {
     return found;
 }
 
-bool DragAlphabetGame::HitsTarget(Vector2 point) const {
+bool DragAlphabetGame::HitsTarget(Vector2 point) {
     if (StrictlyInside(targetObj.get(), point)) return true;
-    return _pet && StrictlyInside(targetObj2.get(), point);
+    if (!_pet) return false;
+    FollowPet();
+    return StrictlyInside(targetObj2.get(), point);
+}
+
+void DragAlphabetGame::FollowPet() {
+    GameObject* pet = _pet.get();
+    GameObject* spot = targetObj2.get();
+    if (!pet || !spot) return;
+    spot->transform()->SetAnchoredPosition(pet->transform()->anchoredPosition() + _petSpotOffset);
 }
 
 bool DragAlphabetGame::OnBoard(GameObject* item) const {

@@ -89,8 +89,11 @@ class DragAlphabetGame : public engine::Component {
     engine::Vector2 WorldToBoard(engine::Vector3 world) const;
     // The topmost item (last in itemObj) whose rectangle strictly contains the point.
     engine::GameObject* ItemAt(engine::Vector2 point) const;
-    // Whether a drop at point feeds the eater.
-    bool HitsTarget(engine::Vector2 point) const;
+    // Whether a drop at point feeds the eater. With a pet, its drop rectangle is first moved to
+    // where the pet now stands.
+    bool HitsTarget(engine::Vector2 point);
+    // Puts the pet's drop rectangle where the pet stands, as it stood to the pet at the start.
+    void FollowPet();
 
     // Rules as numbers, for the board and its tests.
     static int FruitLimit(int learnedLetters);  // fruit pictures are drawn from [1, limit)
@@ -111,4 +114,5 @@ class DragAlphabetGame : public engine::Component {
     // The end is shown once, when the last star in flight lands on an empty board.
     bool _endShown = false;
     int _starsFlying = 0;
+    engine::Vector2 _petSpotOffset;
 };

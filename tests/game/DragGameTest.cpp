@@ -287,6 +287,28 @@ TEST_F(DragGameTest, DropsCountOnTheEaterAndWithAPetAlsoOnItsSpot) {
     }
 }
 
+// The pet's drop rectangle goes with the pet: once it has walked across the board, food
+// dropped on it counts, and food dropped where it stood at the start slides back.
+TEST_F(DragGameTest, ThePetsDropRectangleFollowsThePet) {
+    ASSERT_TRUE(Open(31, "puppy"));
+    GameObject* pet = game_->_pet.get();
+    const Vector2 start = pet->transform()->localPosition().xy();
+    const Vector2 startSpot = OnlyOnPetSpot();
+    const Vector2 away{700, 420};
+    Tap(away);  // an empty spot far from the start
+    Wait((away - start).Length() / 150 + 0.2f);
+    const Vector2 now = pet->transform()->localPosition().xy();
+    ASSERT_GT((now - start).Length(), 1000);
+    GameObject* item = Item(0);
+    DragTo(Pos(item), now);
+    EXPECT_FALSE(item->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
+    GameObject* other = Item(0);
+    DragTo(Pos(other), startSpot);
+    EXPECT_TRUE(other->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
+}
+
 TEST_F(DragGameTest, AMissSlidesBackAtOnceAndHopsToAnotherFreeCellHalfASecondLater) {
     ASSERT_TRUE(Open(34));
     GameObject* item = Item(2);
