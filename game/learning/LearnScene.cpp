@@ -193,10 +193,30 @@ void LearnScene::ReadThreedTime() {
     const Letter& letter = *_learnLetter;
     std::vector<std::string> names{"1/" + std::to_string(static_cast<int32_t>(letter.letterType)),
                                    PlainSound(letter), "2/dusanbian"};
-    for (int i = 0; i < kRepeats; ++i) names.push_back(PlainSound(letter));
     engine::Ref<LearnScene> self(this);
     ToolManager::PlayListAudio(names, 0, [self] {
-        if (LearnScene* scene = self.get()) scene->ReadWriteLetter();
+        if (LearnScene* scene = self.get()) scene->ReadAlong(0);
+    });
+}
+
+void LearnScene::ReadAlong(int32_t k) {
+    if (k >= kRepeats) {
+        ReadWriteLetter();
+        return;
+    }
+    const std::string name = PlainSound(*_learnLetter);
+    // The child reads along after each reading: a pause as long as the reading itself.
+    float pause = 0;
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        if (engine::AudioClipPtr clip = sound->GetClip(name)) pause = clip->length;
+    }
+    engine::Ref<LearnScene> self(this);
+    Play(name, [self, pause, k] {
+        LearnScene* scene = self.get();
+        if (!scene) return;
+        scene->StartCoroutine(scene->DelayTime(pause, [self, k] {
+            if (LearnScene* s = self.get()) s->ReadAlong(k + 1);
+        }));
     });
 }
 
@@ -387,8 +407,7 @@ void LearnScene::LearnSinglePitch(const LetterPtr& letter, int32_t p) {
         });
         toneTile->SetPitch(p + 1);
         toneTile->SetPitchColor(kToneMarkColor);
-        TonePrompt(p + 1);
-        toneTile->PlaySound();
+        TonePrompt(p + 1, toneTile);
         return;
     }
     // The child can now touch each tone to hear it again.
@@ -401,14 +420,22 @@ void LearnScene::LearnSinglePitch(const LetterPtr& letter, int32_t p) {
     LearnEnd();
 }
 
-void LearnScene::TonePrompt(int32_t /*tone*/) {
-    // Silent on purpose: a spoken tone name started together with the tone itself would talk
-    // over it. The tile appearing with its red mark is the prompt.
+void LearnScene::TonePrompt(int32_t tone, Alphabet* toneTile) {
+    // The tone's name first, then the tile reads the letter in that tone, as on the tile.
+    engine::Ref<Alphabet> tileRef(toneTile);
+    Play("2/shen" + std::to_string(tone), [tileRef] {
+        if (Alphabet* t = tileRef.get()) t->PlaySound();
+    });
 }
 
 // ---- the end ------------------------------------------------------------------------------
 
 void LearnScene::LearnEnd() {
+    // From now on the letter tile reads its letter when touched, as tiles elsewhere do.
+    if (Alphabet* alphabet = tile()) {
+        alphabet->SetCall(nullptr);
+        alphabet->CanClick(true);
+    }
     if (AlphabetManeger* catalogue = AlphabetManeger::Instance.get()) {
         catalogue->LearnLetter(*_learnLetter);
         if (DataManager::Instance) DataManager::Instance->RequestSave();

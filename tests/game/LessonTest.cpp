@@ -198,6 +198,13 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
     EXPECT_EQ(HeardFrom(0, write1),
               (std::vector<std::string>{"1/2", "41-0", "2/dusanbian", "41-0", "41-0", "41-0",
                                         "2/xiefa", "game/write1"}));
+    // After each of the three readings a pause as long as the reading, to read along.
+    const double readings[] = {TimeOf("41-0", 2), TimeOf("41-0", 3), TimeOf("41-0", 4),
+                               TimeOf("2/xiefa")};
+    EXPECT_NEAR(readings[0] - TimeOf("2/dusanbian"), kSpeech, kSlack);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(readings[k + 1] - readings[k], 2 * kLetterSound, kSlack) << k;
+    }
 
     // Half way through the first glyph: the image writes on the a's body, now orange.
     Seconds(1.5);
@@ -257,6 +264,16 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
     EXPECT_NEAR(at.x, target.x, 0.5);
     EXPECT_NEAR(at.y, target.y, 0.5);
     EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "1");
+
+    // The letter tile now reads its letter when touched, and nothing more follows.
+    EXPECT_TRUE(tile->canClick());
+    double touch = Now();
+    Tap(tile->gameObject());
+    Seconds(kLetterSound + kSlack);
+    std::vector<std::string> touched = HeardFrom(touch);
+    ASSERT_EQ(touched.size(), 2u);
+    EXPECT_EQ(touched[0].rfind("game/click", 0), 0u);
+    EXPECT_EQ(touched[1], "41-4");
 
     // Nothing else is paid however long the child waits; next leads to the drag game.
     Seconds(5);
@@ -395,12 +412,16 @@ TEST_F(LessonTest, FinalWithPetWritesEachGlyphOnACopyInThePanelThenFillsTheToneP
     EXPECT_EQ(scene_->writeImage()->transform()->sizeDelta(), engine::Vector2(0, 0));
     EXPECT_TRUE(tile->gameObject()->activeSelf());
 
-    // One tone at a time, each tile appearing as its sound starts.
+    // One tone at a time, each tile appearing as its name starts, named and then read as in
+    // the lesson without a pet.
     GameObject* cells = scene_->pitchPos.get();
     for (int p = 0; p < 4; ++p) {
+        double name = WaitFor("2/shen" + std::to_string(p + 1));
+        ASSERT_EQ(cells->child(p)->childCount(), 1) << p;
         double start = WaitFor("41-" + std::to_string(p + 1));
+        EXPECT_NEAR(start - name, kSpeech, kSlack);
         if (p == 0) {
-            EXPECT_NEAR(start - sishen, kSpeech, kSlack);
+            EXPECT_NEAR(name - sishen, kSpeech, kSlack);
             EXPECT_FALSE(tile->gameObject()->activeSelf());
             EXPECT_FALSE(scene_->linePos->activeSelf());
             EXPECT_TRUE(Panel(lesson::kTonePanel)->activeSelf());
@@ -416,7 +437,8 @@ TEST_F(LessonTest, FinalWithPetWritesEachGlyphOnACopyInThePanelThenFillsTheToneP
     }
     double gold = WaitFor("game/Gold");
     EXPECT_EQ(HeardFrom(sishen, gold),
-              (std::vector<std::string>{"2/sishen", "41-1", "41-2", "41-3", "41-4", "game/Gold"}));
+              (std::vector<std::string>{"2/sishen", "2/shen1", "41-1", "2/shen2", "41-2", "2/shen3",
+                                        "41-3", "2/shen4", "41-4", "game/Gold"}));
     EXPECT_EQ(Learned(kAi), 1);
     Seconds(LearnScene::kStarFlight + kSlack);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
