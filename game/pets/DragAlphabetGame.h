@@ -21,6 +21,14 @@ class DragAlphabetGame : public engine::Component {
     static constexpr int kFruitPictures = 18;
     static constexpr int kBombPictures = 6;
     static constexpr float kPetSpeed = 150.0f;  // units per second
+    // An item as drawn: the fruit and, beside it, the letter or word on its badge, all within
+    // kItemBox, which leaves a clear gap to the neighbouring cells (370 x 230 apart). The
+    // label is shown at kLabelScale, less when it would not fit.
+    static constexpr engine::Vector2 kItemBox{340, 200};
+    static constexpr engine::Vector2 kFruitBox{120, 120};
+    static constexpr engine::Vector2 kWordFruitBox{80, 80};
+    static constexpr float kFruitGap = 10;
+    static constexpr float kLabelScale = 0.9f;
 
     // Set in the layout.
     engine::Ref<engine::GameObject> targetObj;   // the fixed eater; its rectangle is a drop target

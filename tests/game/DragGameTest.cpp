@@ -168,7 +168,9 @@ TEST_F(DragGameTest, AFinalPutsItsToneRowOnSevenItemsInSevenDistinctCells) {
         ASSERT_EQ(tiles.size(), 1u) << i;
         EXPECT_EQ(tiles[0]->GetLetter()->id, 31);
         EXPECT_EQ(tiles[0]->pitch(), tones[i]) << i;
-        EXPECT_EQ(tiles[0]->transform()->localPosition(), engine::Vector3(0, 60, 0));
+        // The letter sits on the right of the fruit, level with it.
+        EXPECT_GT(tiles[0]->transform()->localPosition().x, 0) << i;
+        EXPECT_EQ(tiles[0]->transform()->localPosition().y, 0) << i;
         EXPECT_FALSE(tiles[0]->GetComponent<engine::Image>()->raycastTarget);
         int cell = CellOf(item);
         ASSERT_GE(cell, 0);
@@ -193,7 +195,7 @@ TEST_F(DragGameTest, AnInitialShowsTheLessonWordOnTheFirstTwoItems) {
         if (i < 2) {
             ASSERT_EQ(cells.size(), 1u) << i;
             EXPECT_EQ(cells[0]->GetWord()->id, word->id);
-            EXPECT_EQ(cells[0]->transform()->localPosition(), engine::Vector3(0, 60, 0));
+            EXPECT_GT(cells[0]->transform()->localPosition().x, 0) << i;
             EXPECT_FALSE(cells[0]->GetComponent<engine::Image>()->raycastTarget);
             EXPECT_TRUE(tiles.empty());
         } else {
