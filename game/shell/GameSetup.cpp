@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/shell/App.h"
@@ -24,5 +25,6 @@ bool RegisterGame() {
     RegisterChart();
     drag_game::RegisterDragGame();
     RegisterHall();
+    RegisterExamScene();
     return true;
 }
