@@ -63,6 +63,7 @@ void ExamItem::SetDetailItem(int index, const LetterPtr& letter1, const WordPtr&
 
 void ExamItem::SetExamdata(int index, const ExamData& data) {
     if (answerGride) answerGride->SetActive(true);
+    if (rowBg) rowBg->gameObject()->SetActive(true);
     if (IndexTxt) IndexTxt->text = std::to_string(index + 1) + ".";
     ShowQuestion(data, data.letter, false);
     SetSubmisAnswer(data.answerLetter);

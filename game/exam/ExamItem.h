@@ -23,6 +23,8 @@ class ExamItem : public engine::Component {
     engine::Ref<engine::GameObject> submisLetterPos;
     engine::Ref<engine::GameObject> answerGride;
     engine::Ref<engine::Image> resultFlag;
+    // The row's own ground, shown only as a report row (optional).
+    engine::Ref<engine::Image> rowBg;
     // 0: the wrong mark, 1: the right mark.
     std::vector<engine::SpritePtr> flagSpe;
 

@@ -236,7 +236,7 @@ void BuildQuestions(GameObject* canvas, ExamScene* scene) {
     scene->subjectPos = layout::MakeNode(frame, "subjectPos", {540, bandY}, {0, 0});
 
     GameObject* q = layout::MakeNode(frame, "questionPos", {0, 110}, {0, 0});
-    q->transform()->SetLocalScale({1.3f, 1.3f, 1});
+    q->transform()->SetLocalScale({1.6f, 1.6f, 1});
     scene->questionPos = q;
 
     GameObject* answers = layout::MakeNode(frame, kAnswerPos, {0, -290},
@@ -252,8 +252,14 @@ void BuildQuestions(GameObject* canvas, ExamScene* scene) {
 void BuildResult(GameObject* canvas, ExamScene* scene) {
     GameObject* frame = Frame(canvas, "ResultFrame");
     scene->examFrame.emplace_back(frame);
-    GameObject* pos = layout::MakeNode(frame, "reportPos", {0, 90}, {0, 0});
-    pos->transform()->SetLocalScale({0.6f, 0.6f, 1});
+    // The grade, large: its stars and its number.
+    scene->resultStars = StarRow(frame, "ResultStars", {-120, kHalfH - kEdge - 80}, 140, 20);
+    engine::Text* grade = layout::MakeText(frame, "ResultGrade", "", {420, kHalfH - kEdge - 80},
+                                           {260, 170}, 130, kInk, engine::FontFace::Sans);
+    grade->bold = true;
+    scene->resultGradeTxt = grade;
+    GameObject* pos = layout::MakeNode(frame, "reportPos", {0, 15}, {0, 0});
+    pos->transform()->SetLocalScale({0.55f, 0.55f, 1});
     scene->reportPos = pos;
 
     const float rowY = -kHalfH + kEdge + 110;
@@ -266,11 +272,11 @@ void BuildResult(GameObject* canvas, ExamScene* scene) {
 
     // The reward: "+N" stars, and the total counting up beside it.
     GameObject* tip = layout::MakePanel(frame, "AddStarTip", {-200, rowY}, {980, 220}, kCard, 80);
-    AddStarPicture(tip, "Star", {-380, 0}, 150);
+    AddStarPicture(tip, "Star", {-400, 0}, 150);
     engine::Text* add = layout::MakeText(tip, "AddNum", "", {-170, 0}, {240, 180}, 110, kRight,
                                          engine::FontFace::Sans);
     add->bold = true;
-    layout::MakeText(tip, "Plus", "+", {-285, 0}, {60, 180}, 110, kRight, engine::FontFace::Sans)
+    layout::MakeText(tip, "Plus", "+", {-270, 0}, {60, 180}, 110, kRight, engine::FontFace::Sans)
         ->bold = true;
     layout::MakeText(tip, "Arrow", "→", {20, 0}, {120, 180}, 90, kInk, engine::FontFace::Sans);
     AddStarPicture(tip, "TotalStar", {170, 0}, 120);
@@ -295,7 +301,7 @@ void BuildResult(GameObject* canvas, ExamScene* scene) {
 void BuildViewer(GameObject* canvas, ExamScene* scene) {
     GameObject* frame = Frame(canvas, "ReportFrame");
     scene->examFrame.emplace_back(frame);
-    GameObject* pos = layout::MakeNode(frame, "examReportPos", {0, 70}, {0, 0});
+    GameObject* pos = layout::MakeNode(frame, "examReportPos", {0, 30}, {0, 0});
     pos->transform()->SetLocalScale({0.62f, 0.62f, 1});
     scene->examReportPos = pos;
     const float rowY = -kHalfH + kEdge + 100;
@@ -336,6 +342,11 @@ GameObject* BuildExamItem(int examType, GameObject* parent) {
     GameObject* root =
         layout::MakeNode(parent, "examItem" + std::to_string(examType), {0, 0}, kRowSize);
     auto* item = root->AddComponent<ExamItem>();
+    // A light ground behind a report row, so that rows read apart.
+    GameObject* bg =
+        layout::MakePanel(root, "rowBg", {0, 0}, kRowSize, Color(0.84f, 0.91f, 0.98f, 1), 30);
+    bg->SetActive(false);
+    item->rowBg = bg->GetComponent<engine::Image>();
     const float left = -kRowSize.x / 2;
     item->IndexTxt = layout::MakeText(root, "IndexTxt", "", {left + 50, 0}, {90, 100}, 44, kInk,
                                       engine::FontFace::Sans);

@@ -15,8 +15,8 @@ using GameDefine::ExamType;
 namespace {
 
 // Lit and unlit stars of the grade row.
-const engine::Color kLit = engine::Color::Bytes(255, 196, 40);
-const engine::Color kUnlit = engine::Color(0.55f, 0.55f, 0.58f, 0.55f);
+const engine::Color kLit = engine::Color::White();
+const engine::Color kUnlit = engine::Color(0.45f, 0.47f, 0.52f, 0.45f);
 
 std::string LetterFault(const Letter* l, const std::string& what) {
     if (!l) return what + " is missing";

@@ -24,8 +24,12 @@ void Click() {
 }
 
 void SetInteractable(GameObject* go, bool on) {
-    if (auto* b = go ? go->GetComponent<engine::Button>() : nullptr) b->interactable = on;
-    if (auto* img = go ? go->GetComponent<engine::Image>() : nullptr) img->color.a = on ? 1 : 0.35f;
+    if (!go) return;
+    if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
+    // A button that cannot be touched looks faded, icon and all.
+    for (engine::Image* img : go->GetComponentsInChildren<engine::Image>(true)) {
+        img->color.a = on ? 1 : 0.3f;
+    }
 }
 
 void Show(const Ref<GameObject>& go, bool on) {
@@ -51,6 +55,8 @@ void ExamScene::ShowExamReport() {
     report.exam = examDatalist;
     data.ReportList.push_back(report);
     ExamReportItem::Make(reportPos.get(), data.ReportList.back());
+    ExamReportItem::ShowStars(resultStars.get(), report.grade);
+    if (resultGradeTxt) resultGradeTxt->text = std::to_string(report.grade);
 
     const std::vector<GameDefine::LetterType> types = FinishedTypes();
     const std::string name = types.empty() ? "" : std::string(GameDefine::ToName(types.back()));

@@ -44,9 +44,12 @@ void Click() {
 }
 
 void SetInteractable(GameObject* go, bool on) {
-    if (auto* b = go ? go->GetComponent<engine::Button>() : nullptr) b->interactable = on;
-    // A button that cannot be touched looks faded.
-    if (auto* img = go ? go->GetComponent<engine::Image>() : nullptr) img->color.a = on ? 1 : 0.35f;
+    if (!go) return;
+    if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
+    // A button that cannot be touched looks faded, icon and all.
+    for (engine::Image* img : go->GetComponentsInChildren<engine::Image>(true)) {
+        img->color.a = on ? 1 : 0.3f;
+    }
 }
 
 AllGameData* Progress() {

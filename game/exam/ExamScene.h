@@ -61,6 +61,9 @@ class ExamScene : public engine::Component {
     engine::Ref<engine::Text> addNumTxt;
     // The last grade as stars on the front page (a row of star images), when the layout has it.
     engine::Ref<engine::GameObject> lastGradeStars;
+    // The grade of the exam just finished, large, as stars and as a number (optional).
+    engine::Ref<engine::GameObject> resultStars;
+    engine::Ref<engine::Text> resultGradeTxt;
 
     // ---- state
     int _examCost = 0;
