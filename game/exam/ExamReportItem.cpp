@@ -18,6 +18,14 @@ namespace {
 const engine::Color kLit = engine::Color::White();
 const engine::Color kUnlit = engine::Color(0.45f, 0.47f, 0.52f, 0.45f);
 
+// A stored text made safe for one log line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return text;
+}
+
 std::string LetterFault(const Letter* l, const std::string& what) {
     if (!l) return what + " is missing";
     if (l->sprite.empty()) return what + " has no pictures";
@@ -87,7 +95,7 @@ void ExamReportItem::SetReportData(const ExamReportData& data) {
     for (size_t i = 0; i < data.exam.size(); ++i) {
         const ExamData& q = data.exam[i];
         if (std::string fault = RowFault(q); !fault.empty()) {
-            engine::Log::Info("exam report of " + data.examTime + ": question " +
+            engine::Log::Info("exam report of " + OneLine(data.examTime) + ": question " +
                               std::to_string(i + 1) + " not shown: " + fault);
             continue;
         }
