@@ -87,7 +87,8 @@ std::string LocalDataManager::GetKey(const std::string& name) {
 void LocalDataManager::Write(const std::string& key, const std::string& text) {
     auto stored = AESEncryption::Md5Encrypt(text);
     if (!stored) {
-        engine::Log::Info("settings: the value of \"" + key + "\" could not be enciphered; not stored");
+        engine::Log::Info("settings: the value of \"" + key +
+                          "\" could not be enciphered; not stored");
         return;
     }
     PlayerPrefs::SetString(key, *stored);

@@ -41,8 +41,11 @@ struct SafeInteger {
     int32_t m_iValue = static_cast<int32_t>(Mask);
 
     SafeInteger() = default;
-    SafeInteger(int32_t value) : m_iValue(static_cast<int32_t>(static_cast<uint32_t>(value) ^ Mask)) {}
-    operator int32_t() const { return static_cast<int32_t>(static_cast<uint32_t>(m_iValue) ^ Mask); }
+    SafeInteger(int32_t value)
+        : m_iValue(static_cast<int32_t>(static_cast<uint32_t>(value) ^ Mask)) {}
+    operator int32_t() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(m_iValue) ^ Mask);
+    }
     std::string ToString() const { return std::to_string(static_cast<int32_t>(*this)); }
 };
 
