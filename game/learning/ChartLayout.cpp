@@ -62,9 +62,10 @@ Vector2 CellsSize(const GridPlace& g) {
 }
 
 // The whole-read heading opens the strip of whole-read syllables over the chart: a touch area
-// over the heading (reaching into the gap above it) with a round arrow at its right end.
+// over the heading (reaching into the gap above it) with a round arrow just after its name.
 void BuildStripOpener(GameObject* canvas, GameObject* grid, Vector2 size) {
     const float reach = kCellGap;
+    const float kArrowX = 190;
     GameObject* area =
         layout::MakeNode(grid, kStripOpener, {0, size.y / 2 - kLabelHeight / 2 + reach / 2},
                          {size.x, kLabelHeight + reach});
@@ -72,8 +73,8 @@ void BuildStripOpener(GameObject* canvas, GameObject* grid, Vector2 size) {
     catcher->color = Color::Clear();
     auto* button = area->AddComponent<engine::Button>();
     GameObject* arrow =
-        layout::MakePanel(area, "Arrow", {size.x / 2 - kLabelHeight / 2, -reach / 2},
-                          {kLabelHeight, kLabelHeight}, layout::kOrange, kLabelHeight / 2);
+        layout::MakePanel(area, "Arrow", {kArrowX, -reach / 2}, {kLabelHeight, kLabelHeight},
+                          layout::kOrange, kLabelHeight / 2);
     layout::MakeText(arrow, "Label", "▶", {3, 0}, {kLabelHeight, kLabelHeight}, 30, Color::White(),
                      engine::FontFace::Sans);
     engine::Ref<GameObject> parent(canvas);
