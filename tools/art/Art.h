@@ -27,6 +27,8 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
 // The zoo's slot cards, turntable and button icons.
 PictureList DrawZoo();
+// The app icon in the icon theme's sizes ("icon/16" ... "icon/512").
+PictureList DrawIcons(const EmojiFont& font);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).
