@@ -53,6 +53,18 @@ Box WorldBox(GameObject* go) {
     return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
 
+// The contrast ratio of two colours, from their relative luminance.
+double Luminance(engine::Color c) {
+    auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(engine::Color a, engine::Color b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 std::string LookOf(GameObject* pet) {
     auto* img = pet->child(0)->child(1)->GetComponent<engine::Image>();
     auto tex = img && img->material ? img->material->mainTexture() : nullptr;
@@ -329,6 +341,54 @@ TEST_F(PetSceneTest, TouchTargetsAreBigApartAndClearOfTheEdge) {
                 << name << " and " << targets[j].first;
         }
     }
+}
+
+// Every label stands on a plain ground of its own (a button, a price pill) that it contrasts
+// with, whatever the buy button's state.
+TEST_F(PetSceneTest, LabelsContrastWithTheirGround) {
+    Own("puppy", 1);
+    Data().StarNum.SetIntValue(1000);
+    PetScene* zoo = OpenZoo();
+    for (int stars : {1000, 0}) {
+        Data().StarNum.SetIntValue(stars);
+        TapPet(zoo, PetType::puppy);
+        for (engine::Text* t : zoo->gameObject()->GetComponentsInChildren<engine::Text>()) {
+            const std::string& name = t->gameObject()->name();
+            // The title stands on the lawn; a pet's own motion label is the pet's.
+            if (!t->gameObject()->activeInHierarchy() || name == "Title" || name == "fx") continue;
+            auto* ground = t->gameObject()->parent()->GetComponent<engine::Image>();
+            ASSERT_NE(ground, nullptr) << t->text;
+            ASSERT_EQ(ground->sprite, nullptr) << t->text;
+            EXPECT_GE(Contrast(t->color, ground->color), 4.5) << t->text << " with " << stars;
+        }
+    }
+}
+
+// Stored pet data that no zoo could have written: a choice that is no kind, and levels
+// outside 1 to 5. The zoo shows what it can and spends nothing it should not.
+TEST_F(PetSceneTest, StoredPetDataOutOfRangeIsReadAsTheNearestSenseAndCostsNothing) {
+    Data().PetName.ChangeValue(std::string("dragon"));
+    Own("cat", 9);
+    Own("dog", 0);
+    Data().StarNum.SetIntValue(100000);
+    PetScene* zoo = OpenZoo();
+    ASSERT_NE(zoo, nullptr);
+    EXPECT_EQ(zoo->_showPet.get(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(zoo->SlotBgOf(static_cast<PetType>(i)), PetScene::kNormalBg);
+    // Level 9 is read as 5: nothing more to buy.
+    TapPet(zoo, PetType::cat);
+    EXPECT_FALSE(zoo->buyBtn->activeSelf());
+    zoo->BuyPet();
+    EXPECT_EQ(Data().StarNum.DataInt(), 100000);
+    // Level 0 is read as 1: the next step is level 2, at the upgrade price.
+    TapPet(zoo, PetType::dog);
+    EXPECT_EQ(zoo->petPriceTxt->text, std::to_string(260 + 310));
+    Tap(zoo->buyBtn.get());
+    Frames(1);
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::dog), 2);
+    EXPECT_EQ(Data().StarNum.DataInt(), 100000 - 570);
+    EXPECT_EQ(Data().PetName.DataString(), "dog");
 }
 
 }  // namespace
