@@ -8,6 +8,7 @@
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -24,5 +25,6 @@ bool RegisterGame() {
     RegisterChart();
     drag_game::RegisterDragGame();
     RegisterHall();
+    zoo::RegisterZoo();
     return true;
 }
