@@ -4,6 +4,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
@@ -24,5 +25,6 @@ bool RegisterGame() {
     RegisterChart();
     drag_game::RegisterDragGame();
     RegisterHall();
+    parents::RegisterParentsVerbs();
     return true;
 }
