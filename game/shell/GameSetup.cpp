@@ -4,6 +4,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
@@ -26,5 +27,6 @@ bool RegisterGame() {
     drag_game::RegisterDragGame();
     RegisterHall();
     zoo::RegisterZoo();
+    parents::RegisterParentsVerbs();
     return true;
 }

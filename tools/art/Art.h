@@ -27,7 +27,8 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
 // The zoo's slot cards, turntable and button icons.
 PictureList DrawZoo();
-// The app icon in the icon theme's sizes ("icon/16" ... "icon/512").
+// The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
+// sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
 
 // Shared motifs.
