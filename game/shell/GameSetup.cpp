@@ -5,10 +5,12 @@
 #include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -26,5 +28,7 @@ bool RegisterGame() {
     drag_game::RegisterDragGame();
     RegisterHall();
     RegisterExamScene();
+    zoo::RegisterZoo();
+    parents::RegisterParentsVerbs();
     return true;
 }
