@@ -44,6 +44,11 @@ const Color kWrong = Color::Bytes(214, 56, 48);
 const Color kGreen = Color::Bytes(46, 150, 70);
 const Color kOrange = Color::Bytes(214, 110, 20);
 const Color kPurple = Color::Bytes(110, 70, 150);
+// Dark labels on the bright button pictures, for contrast.
+const Color kOnGreen = Color::Bytes(20, 60, 30);
+const Color kOnOrange = Color::Bytes(70, 35, 5);
+const Color kOnPink = Color::Bytes(90, 20, 50);
+const Color kRewardInk = Color::Bytes(28, 115, 48);  // "+N" on the light reward panel
 
 // ---- pictures made here -----------------------------------------------------------------------
 
@@ -132,9 +137,9 @@ GameObject* RoundButton(GameObject* parent, const std::string& name, Vector2 pos
 // A wide button: a sprite body, an optional icon on the left and a bold label.
 GameObject* WideButton(GameObject* parent, const std::string& name, const std::string& label,
                        Vector2 pos, Vector2 size, Color color, const std::string& sprite,
-                       int fontSize) {
+                       int fontSize, Color ink) {
     GameObject* btn = layout::MakeButton(parent, name, "", pos, size, color, sprite);
-    layout::MakeText(btn, "Label", label, {0, 6}, size, fontSize, Color::White())->bold = true;
+    layout::MakeText(btn, "Label", label, {0, 6}, size, fontSize, ink)->bold = true;
     return btn;
 }
 
@@ -181,8 +186,9 @@ void BuildFrontPage(GameObject* canvas, ExamScene* scene) {
     GameObject* icon = layout::MakeNode(start, "Icon", {-170, 8}, {150, 150});
     auto* iconImg = icon->AddComponent<engine::Image>();
     iconImg->sprite = PlaySprite();
+    iconImg->color = kOnGreen;
     iconImg->raycastTarget = false;
-    layout::MakeText(start, "Label", "考试", {70, 8}, {300, 200}, 120, Color::White())->bold = true;
+    layout::MakeText(start, "Label", "考试", {70, 8}, {300, 200}, 120, kOnGreen)->bold = true;
     scene->ExamBtn = start;
 
     GameObject* price = layout::MakePanel(frame, "Price", {0, -145}, {300, 120}, kCard, 60);
@@ -202,9 +208,9 @@ void BuildFrontPage(GameObject* canvas, ExamScene* scene) {
     scene->lastGradeStars = StarRow(last, "GradeStars", {110, 10}, 64, 10);
     scene->LastExamReportTxt = last;
     scene->showLastReportBtn = WideButton(group, kLastReportBtn, "看成绩", {170, 0}, {320, 180},
-                                          kOrange, "ui/button/orange", 60);
+                                          kOrange, "ui/button/orange", 60, kOnOrange);
     scene->showAllReportBtn = WideButton(group, kAllReportBtn, "全部成绩", {530, 0}, {340, 180},
-                                         kPurple, "ui/button/pink", 56);
+                                         kPurple, "ui/button/pink", 56, kOnPink);
 }
 
 void BuildAdTip(GameObject* canvas, ExamScene* scene) {
@@ -213,14 +219,15 @@ void BuildAdTip(GameObject* canvas, ExamScene* scene) {
     AddStarPicture(tip, "Star", {-300, 170}, 150);
     layout::MakeText(tip, "Text", "星星不够啦！", {90, 170}, {640, 160}, 96, kInk)->bold = true;
     scene->lookADbtn = WideButton(tip, kLookAdBtn, "看广告", {-230, -140}, {440, 220}, kGreen,
-                                  "ui/button/green", 72);
+                                  "ui/button/green", 72, kOnGreen);
     GameObject* icon = layout::MakeNode(scene->lookADbtn.get(), "Icon", {-160, 6}, {90, 90});
     auto* img = icon->AddComponent<engine::Image>();
     img->sprite = PlaySprite();
+    img->color = kOnGreen;
     img->raycastTarget = false;
     scene->lookADbtn->FindChild("Label")->transform()->SetLocalPosition({50, 6, 0});
     scene->cancelLookBtn = WideButton(tip, kCancelLookBtn, "关闭", {260, -140}, {360, 220}, kWrong,
-                                      "ui/button/pink", 72);
+                                      "ui/button/pink", 72, kOnPink);
     tip->SetActive(false);
     scene->adTipObj = tip;
 }
@@ -276,7 +283,8 @@ void BuildResult(GameObject* canvas, ExamScene* scene) {
     engine::Text* add = layout::MakeText(tip, "AddNum", "", {-170, 0}, {240, 180}, 110, kRight,
                                          engine::FontFace::Sans);
     add->bold = true;
-    layout::MakeText(tip, "Plus", "+", {-270, 0}, {60, 180}, 110, kRight, engine::FontFace::Sans)
+    layout::MakeText(tip, "Plus", "+", {-270, 0}, {60, 180}, 110, kRewardInk,
+                     engine::FontFace::Sans)
         ->bold = true;
     layout::MakeText(tip, "Arrow", "→", {20, 0}, {120, 180}, 90, kInk, engine::FontFace::Sans);
     AddStarPicture(tip, "TotalStar", {170, 0}, 120);
@@ -308,7 +316,7 @@ void BuildViewer(GameObject* canvas, ExamScene* scene) {
     scene->reportLeftBtn = RoundButton(frame, kReportLeftBtn, {-560, rowY}, 200, false);
     scene->reportRightBtn = RoundButton(frame, kReportRightBtn, {560, rowY}, 200, true);
     scene->reportBackBtn = WideButton(frame, kReportBackBtn, "返回", {0, rowY}, {380, 200}, kGreen,
-                                      "ui/button/green", 72);
+                                      "ui/button/green", 72, kOnGreen);
     frame->SetActive(false);
 }
 
