@@ -280,7 +280,7 @@ void BuildResult(GameObject* canvas, ExamScene* scene) {
     // The reward: "+N" stars, and the total counting up beside it.
     GameObject* tip = layout::MakePanel(frame, "AddStarTip", {-200, rowY}, {980, 220}, kCard, 80);
     AddStarPicture(tip, "Star", {-400, 0}, 150);
-    engine::Text* add = layout::MakeText(tip, "AddNum", "", {-170, 0}, {240, 180}, 110, kRight,
+    engine::Text* add = layout::MakeText(tip, "AddNum", "", {-170, 0}, {240, 180}, 110, kRewardInk,
                                          engine::FontFace::Sans);
     add->bold = true;
     layout::MakeText(tip, "Plus", "+", {-270, 0}, {60, 180}, 110, kRewardInk,
