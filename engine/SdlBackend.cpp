@@ -329,15 +329,23 @@ void SdlBackend::PollEvents() {
                 Input::Push(e);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat &&
-                    (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
-                    InputEvent e;
-                    e.type = InputEvent::Type::KeyDown;
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                InputEvent e;
+                e.type = InputEvent::Type::KeyDown;
+                SDL_Keycode sym = ev.key.keysym.sym;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                     e.key = KeyCode::Escape;
-                    Input::Push(e);
+                } else if (sym == SDLK_LEFT) {
+                    e.key = KeyCode::LeftArrow;
+                } else if (sym == SDLK_RIGHT) {
+                    e.key = KeyCode::RightArrow;
+                } else {
+                    break;
                 }
+                Input::Push(e);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)

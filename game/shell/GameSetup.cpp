@@ -8,6 +8,7 @@
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/RunnerLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -23,6 +24,7 @@ bool RegisterGame() {
     RegisterLearnScene();
     RegisterChart();
     drag_game::RegisterDragGame();
+    runner::RegisterRunner();
     RegisterHall();
     return true;
 }
