@@ -2,6 +2,7 @@
 // motifs (stars, sparkles, sticker edges) that several groups share.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
                           const std::vector<TreatEntry>& treats);
 // The five looks of every pet kind and the pets' shadow.
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
+
+// The runner game's track, lanes, bubble, arrow, finish, flag and countdown digits (the
+// digits from the font at digitFont).
+PictureList DrawRunner(const EmojiFont& font, const std::filesystem::path& digitFont);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).
