@@ -50,6 +50,7 @@ void RegisterRunner();
 //   expect-lane left|right     the pet runs in that lane
 //   expect-meter N             the distance label shows N
 //   expect-run-stars N         the run's star label shows N
+//   expect-pet-voice           a pet's voice started since the last sound check (checked off)
 //   expect-collected N         N letters have been collected in this run (stars in flight too)
 //   steer-to-letters S         for S seconds, moves the pet to the lane of the next letter
 //   steer-to-obstacle S        for S seconds, moves the pet into the lane of the next obstacle

@@ -1,5 +1,6 @@
 // Play-script verbs of the runner game: keys, swipes and taps on the track, checks of what
 // the screen shows, and steering toward the letters or the obstacles of a run.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -177,6 +178,16 @@ void RegisterRunnerVerbs() {
                                   if (!game) return true;
                                   return Expect(c, "letters collected",
                                                 std::to_string(game->collected()), c.line.args[0]);
+                              }});
+    PlayScript::RegisterVerb("expect-pet-voice",
+                             {0, 0, nullptr, [](PlayScript::Context& c) {
+                                  auto& heard = PlayScript::SoundsHeard();
+                                  bool found = std::any_of(heard.begin(), heard.end(), [](auto& s) {
+                                      return s.rfind("pet/", 0) == 0;
+                                  });
+                                  if (!found) c.error = "expected a pet's voice, heard none";
+                                  heard.clear();
+                                  return true;
                               }});
     PlayScript::RegisterVerb("steer-to-letters", ForSeconds([](PetGameScene* game) {
                                  float lane = NextLane(game, game->_itemList, [](GameObject* item) {

@@ -125,9 +125,9 @@ Image Digit(TTF_Font* font, int digit, Color disc) {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> rgba(
         SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) throw tools::ToolError(std::string("surface: ") + SDL_GetError());
-    Image glyph = Image::FromRgba(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels),
-                                  rgba->pitch)
-                      .Trimmed();
+    Image glyph =
+        Image::FromRgba(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch)
+            .Trimmed();
     if (glyph.Empty()) throw tools::ToolError("digit " + text + " renders blank");
     Image shadow = glyph.Silhouette(6, Shade(disc, 0.45f));
     img.Draw(shadow, 150 - shadow.Width() / 2, 152 - shadow.Height() / 2);
