@@ -303,8 +303,16 @@ void PetGameScene::SetColliderItem(float x0) {
 
 std::vector<std::string> PetGameScene::LetterGroups() {
     std::vector<std::string> groups;
-    if (DataManager::Instance)
-        groups = DataManager::Instance->MainData.AlphabetLearnType.StringList();
+    if (DataManager::Instance) {
+        for (const std::string& name :
+             DataManager::Instance->MainData.AlphabetLearnType.StringList()) {
+            if (GameDefine::LetterTypeFromName(name)) {
+                groups.push_back(name);
+            } else {
+                Say("the saved letter group \"" + name + "\" is not a letter type; skipped");
+            }
+        }
+    }
     if (groups.empty() && AlphabetManeger::Instance) {
         // Nothing finished yet: the letters of the type being learned.
         groups.emplace_back(GameDefine::ToName(AlphabetManeger::Instance->NotLearnType()));
@@ -320,10 +328,7 @@ void PetGameScene::SetRandomLetter(GameObject* item) {
     const std::string& name =
         groups[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(groups.size())))];
     auto type = GameDefine::LetterTypeFromName(name);
-    if (!type) {
-        Say("\"" + name + "\" is not a letter type; the item stays blank");
-        return;
-    }
+    if (!type) return;
     LetterPtr letter = catalogue->GetTypeRandom(*type);
     if (!letter) return;
     letter->pitch = engine::Random::Range(0, 5);

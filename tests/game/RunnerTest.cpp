@@ -163,13 +163,17 @@ TEST_F(RunnerTest, RowsHoldOneToFiveItemsInDistinctSlotsAndAnObstacleEndsTheRow)
 }
 
 TEST_F(RunnerTest, WithNoTypeFinishedTheLettersComeFromTheTypeBeingLearned) {
-    ASSERT_NE(Open(3, 0, false), nullptr);
-    ASSERT_TRUE(Save().AlphabetLearnType.StringList().empty());
-    ASSERT_FALSE(game_->_itemList.empty());
-    for (auto& item : game_->_itemList) {
-        Alphabet* tile = PetGameScene::LetterOf(item.get());
-        ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(tile->GetLetter()->letterType, GameDefine::LetterType::单韵母);
+    // Nothing finished, or only a saved group that is no letter type.
+    for (const char* saved : {"", "not-a-type"}) {
+        SCOPED_TRACE(saved);
+        if (*saved) Save().AlphabetLearnType.AddKeyValue(saved, 0);
+        ASSERT_NE(Open(3, 0, false), nullptr);
+        ASSERT_FALSE(game_->_itemList.empty());
+        for (auto& item : game_->_itemList) {
+            Alphabet* tile = PetGameScene::LetterOf(item.get());
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(tile->GetLetter()->letterType, GameDefine::LetterType::单韵母);
+        }
     }
 }
 
