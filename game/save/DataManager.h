@@ -32,6 +32,10 @@ class DataManager : public engine::Component {
     void RequestSave() { _saveRequested = true; }
     bool saveRequested() const { return _saveRequested; }
 
+    // True while the last attempt to write the progress failed (a full disk, a read-only
+    // folder); shown to parents, never to the child.
+    bool LastSaveFailed() const { return _saveFailed; }
+
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
     void TestSave();     // adds "dog" and "pig" to PetName's string list and saves
@@ -46,4 +50,5 @@ class DataManager : public engine::Component {
     std::string _sTextData;  // the blank document
     bool _saveRequested = false;
     int _endOfFrameHook = 0;
+    bool _saveFailed = false;
 };
