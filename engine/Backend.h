@@ -49,6 +49,10 @@ class Backend {
     // Frees the clip's decoded sound, at once or as soon as no channel plays it any more; a
     // later play decodes it again.
     virtual void ReleaseClip(const AudioClip& /*clip*/) {}
+    // Full screen at the desktop's resolution (the canvas letterboxed); before Init it sets
+    // how the window opens.
+    virtual void SetFullscreen(bool /*on*/) {}
+    virtual bool fullscreen() const { return false; }
     virtual bool realTime() const { return false; }
     virtual const char* name() const = 0;
 };
@@ -56,5 +60,11 @@ class Backend {
 std::unique_ptr<Backend> MakeHeadlessBackend();
 // Null when SDL support is not built in.
 std::unique_ptr<Backend> MakeSdlBackend();
+
+// The window's display connection is gone (the display server ended, or the window was
+// killed): logs one line and quits as a closed window does, so that every quit hook (the
+// save among them) runs before the process ends. The window backend calls it when it learns
+// of the loss.
+void QuitForLostDisplay();
 
 }  // namespace engine

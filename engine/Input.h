@@ -8,7 +8,8 @@
 
 namespace engine {
 
-enum class KeyCode { Escape };
+// Escape is also the Android back key; the arrows come from a desktop keyboard.
+enum class KeyCode { Escape, LeftArrow, RightArrow };
 
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, FocusLost, FocusGained, Quit };
@@ -28,7 +29,7 @@ class Input {
     // Queues an event (backend, play scripts, tests).
     static void Push(const InputEvent& e);
     static std::vector<InputEvent> TakeQueued();
-    // The same into out (emptied first), whose room the queue then reuses.
+    // The same onto the end of out; the queue keeps its room.
     static void TakeQueued(std::vector<InputEvent>& out);
 
     static bool GetKeyDown(KeyCode k);

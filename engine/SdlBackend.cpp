@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -102,6 +104,8 @@ class SdlBackend : public Backend {
     void StopChannel(int channel) override;
     void SetChannelVolume(int channel, float volume) override;
     void ReleaseClip(const AudioClip& clip) override;
+    void SetFullscreen(bool on) override;
+    bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
     const char* name() const override { return "sdl"; }
 
@@ -174,7 +178,13 @@ class SdlBackend : public Backend {
     void DropTextures();
     int ChannelOf(int handle) const;
 
+    // The window's icon from the asset folder, when it is there.
+    void SetWindowIcon();
+
     bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false, audioUp_ = false;
+    bool fullscreen_ = false;
+    // A window close in full screen became the back key; SDL's quit that follows it is dropped.
+    bool closeAsBack_ = false;
     WindowPtr window_;
     RendererPtr renderer_;
     int pixelW_ = 0, pixelH_ = 0;
@@ -222,6 +232,45 @@ class SdlBackend : public Backend {
     int nextSerial_ = 1;
 };
 
+// Xlib's handler of a broken connection: Xlib ends the process as soon as it returns.
+int OnDisplayConnectionLost(void* /*display*/) {
+    QuitForLostDisplay();
+    return 0;
+}
+
+// An X request that fails where nobody expected it (the window destroyed by another client)
+// ends the process in the handler that was there before; the app quits properly first.
+using ErrorHandler = int (*)(void*, void*);
+ErrorHandler previousErrorHandler = nullptr;
+int OnDisplayError(void* display, void* error) {
+    QuitForLostDisplay();
+    return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
+// On X11 a broken display connection or a destroyed window ends the process inside Xlib,
+// with no event first. The handlers Xlib calls just before let the app quit properly. Xlib is
+// the one SDL has loaded; nothing is linked or loaded for this.
+void WatchDisplayConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        Log::Info("the display connection is not watched: Xlib is not loaded");
+        return;
+    }
+    using IOHandler = int (*)(void*);
+    using SetIOHandler = IOHandler (*)(IOHandler);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetIOHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+        set(&OnDisplayConnectionLost);
+    }
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        ErrorHandler before = set(&OnDisplayError);
+        if (before != &OnDisplayError) previousErrorHandler = before;
+    }
+    dlclose(x11);  // SDL's own reference keeps it loaded
+}
+
 bool SdlBackend::Init(int width, int height, const std::string& title) {
     if (renderer_) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -231,9 +280,20 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
         return false;
     }
     sdlUp_ = true;
+    WatchDisplayConnection();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen_) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Opened at the desktop's size, so the window covers the screen even where no window
+        // manager resizes it.
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        }
+    }
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, width), std::max(1, height),
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   std::max(1, width), std::max(1, height), flags));
     if (!window_) {
         Log::Info(std::string("window could not be created: ") + SDL_GetError());
         Shutdown();
@@ -254,6 +314,8 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
 
     imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!imgUp_) Log::Info(std::string("PNG support missing: ") + IMG_GetError());
+    SetWindowIcon();
+    if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
     ttfUp_ = TTF_Init() == 0;
     if (!ttfUp_) Log::Info(std::string("text support missing: ") + TTF_GetError());
 
@@ -296,6 +358,29 @@ void SdlBackend::Shutdown() {
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlUp_ = false;
     pointer_ = PointerSource::None;
+}
+
+void SdlBackend::SetWindowIcon() {
+    if (!imgUp_) return;
+    SurfacePtr icon(IMG_Load((Resources::Root() / "icon" / "256.png").string().c_str()));
+    if (icon) SDL_SetWindowIcon(window_.get(), icon.get());
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window_) {
+        fullscreen_ = on;
+        return;
+    }
+    if (on == fullscreen_) return;
+    ReleasePointer();
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Info(std::string("full screen could not be changed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    // In full screen the pointer stays inside the window.
+    SDL_SetWindowGrab(window_.get(), on ? SDL_TRUE : SDL_FALSE);
+    UpdateScreenSize();
 }
 
 void SdlBackend::DropTextures() {
@@ -355,20 +440,36 @@ void SdlBackend::PollEvents() {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: {
+                if (closeAsBack_) {
+                    closeAsBack_ = false;
+                    break;
+                }
                 InputEvent e;
                 e.type = InputEvent::Type::Quit;
                 Input::Push(e);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat &&
-                    (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
-                    InputEvent e;
-                    e.type = InputEvent::Type::KeyDown;
-                    e.key = KeyCode::Escape;
-                    Input::Push(e);
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                SDL_Keycode sym = ev.key.keysym.sym;
+                if (sym == SDLK_F11) {
+                    SetFullscreen(!fullscreen_);
+                    break;
                 }
+                InputEvent e;
+                e.type = InputEvent::Type::KeyDown;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    e.key = KeyCode::Escape;
+                } else if (sym == SDLK_LEFT) {
+                    e.key = KeyCode::LeftArrow;
+                } else if (sym == SDLK_RIGHT) {
+                    e.key = KeyCode::RightArrow;
+                } else {
+                    break;
+                }
+                Input::Push(e);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
@@ -417,8 +518,15 @@ void SdlBackend::PollEvents() {
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE && fullscreen_) {
+                    // A child's stray close in full screen asks the quit dialog, as Back does.
+                    closeAsBack_ = true;
+                    InputEvent e;
+                    e.type = InputEvent::Type::KeyDown;
+                    e.key = KeyCode::Escape;
+                    Input::Push(e);
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                            ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -437,6 +545,7 @@ void SdlBackend::PollEvents() {
                 break;
         }
     }
+    closeAsBack_ = false;
 }
 
 // ---- drawing ----
@@ -977,6 +1086,11 @@ void SdlBackend::SetChannelVolume(int handle, float volume) {
 }
 
 }  // namespace
+
+void QuitForLostDisplay() {
+    Log::Info("the window's display connection was lost; quitting");
+    Application::Quit(0);
+}
 
 std::unique_ptr<Backend> MakeSdlBackend() {
     return std::make_unique<SdlBackend>();

@@ -1,10 +1,12 @@
 // The save store: loading, saving, and the developer diagnostics.
 #include "game/save/DataManager.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/SaveDocument.h"
+#include "game/save/StoredProgress.h"
 
 DataManager* DataManager::Instance = nullptr;
 
@@ -32,6 +34,14 @@ void DataManager::Start() {
     _sTextData = SaveDocument::Write(_textData);
     MainData.AddAllData();
     GetGameData(dataKey);
+    _endOfFrameHook = engine::Engine::AddEndOfFrame([this] {
+        if (_saveRequested) SaveData();
+    });
+}
+
+void DataManager::OnDestroy() {
+    if (_endOfFrameHook != 0) engine::Engine::RemoveEndOfFrame(_endOfFrameHook);
+    _endOfFrameHook = 0;
 }
 
 void DataManager::Update() {
@@ -57,6 +67,7 @@ void DataManager::ReportSaves() {
     if (_events.empty()) return;
     for (const SaveWriter::Event& e : _events) {
         for (const std::string& line : e.logLines) engine::Log::Info(line);
+        _saveFailed = e.failed;
         if (e.saved) engine::Log::Trace("save");
     }
     _events.clear();
@@ -70,17 +81,10 @@ void DataManager::GetGameData(const std::string& key) {
             engine::Log::Info(OneLine("stored progress \"" + key + "\" " + why +
                                       "; it is kept as it is and nothing is saved this run"));
         };
-        std::string failure;
-        const auto text = AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(key), &failure);
-        if (!text) return refuse(failure);
         AllGameData loaded;
-        std::string error;
-        if (!SaveDocument::Read(*text, loaded, error)) return refuse("is unreadable: " + error);
-        loaded.AddAllData();
-        int failedSlot = 0;
-        if (!loaded.GetData(&failedSlot)) {
-            return refuse(std::string("cannot be restored: ") +
-                          AllGameData::kSlotNames[failedSlot] + " was changed but has no lists");
+        std::string why;
+        if (!DecodeStoredProgress(engine::PlayerPrefs::GetString(key), loaded, why)) {
+            return refuse(why);
         }
         MainData = std::move(loaded);
         // The reports' texts now, at start, rather than in the first save's frame.
@@ -90,6 +94,7 @@ void DataManager::GetGameData(const std::string& key) {
 }
 
 void DataManager::SaveData() {
+    _saveRequested = false;
     if (!loadData) return;
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);

@@ -22,6 +22,7 @@ class DataManager : public engine::Component {
     // Reports the saves the writer finished since the last frame: a "save" trace line for each
     // one that reached the disk, and the log lines of any that failed.
     void Update() override;
+    void OnDestroy() override;
     void OnApplicationFocus(bool focus) override;  // losing focus saves
     void OnApplicationQuit() override;             // quitting saves, and waits for the disk
 
@@ -36,6 +37,16 @@ class DataManager : public engine::Component {
     void SaveData();
     // Waits until every save handed to the writer has finished and reports them as Update does.
     void FinishSaves();
+
+    // Asks for a save at the end of the frame: however many requests a frame makes, they are
+    // one save, run once the frame's work is done.
+    void RequestSave() { _saveRequested = true; }
+    bool saveRequested() const { return _saveRequested; }
+
+    // True while the last attempt to write the progress failed (a full disk, a read-only
+    // folder); shown to parents, never to the child. Known once the writer has reported the
+    // attempt (the next frame, or FinishSaves).
+    bool LastSaveFailed() const { return _saveFailed; }
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -53,4 +64,7 @@ class DataManager : public engine::Component {
     std::string _sTextData;  // the blank document
     std::unique_ptr<SaveWriter> _writer = std::make_unique<SaveWriter>();
     std::vector<SaveWriter::Event> _events;  // kept for its room: reporting allocates nothing
+    bool _saveRequested = false;
+    int _endOfFrameHook = 0;
+    bool _saveFailed = false;
 };

@@ -50,18 +50,18 @@ void SaveWriter::Run() {
         Write(job, event);
         lock.lock();
         busy_ = false;
-        if (event.saved || !event.logLines.empty()) events_.push_back(std::move(event));
+        if (event.saved || event.failed) events_.push_back(std::move(event));
         if (!pending_) idle_.notify_all();
     }
 }
 
 void SaveWriter::Write(Job& job, Event& event) {
     if (job.key == lastKey_ && job.document == lastDocument_ &&
-        engine::PlayerPrefs::HasKey(job.key)) {
+        engine::PlayerPrefs::GetString(job.key) == lastStored_) {
         return;  // on disk as it stands
     }
     engine::Log::CaptureOnThisThread(&event.logLines);
-    const auto stored = AESEncryption::Md5Encrypt(job.document);
+    auto stored = AESEncryption::Md5Encrypt(job.document);
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {
@@ -70,11 +70,14 @@ void SaveWriter::Write(Job& job, Event& event) {
         event.saved = engine::PlayerPrefs::Save();
     }
     engine::Log::CaptureOnThisThread(nullptr);
+    event.failed = !event.saved;
     if (event.saved) {
         lastKey_ = std::move(job.key);
         lastDocument_ = std::move(job.document);
+        lastStored_ = std::move(*stored);
     } else {
         lastKey_.clear();
         lastDocument_.clear();
+        lastStored_.clear();
     }
 }

@@ -20,12 +20,13 @@ class SaveWriter {
     // Hands a document over to be written under key. Documents are written in the order they
     // were handed in; one still waiting when a newer one comes is dropped for it (the newer
     // holds everything the older did). A document equal to the last one written under the same
-    // key is not enciphered or written again.
+    // key, while the store still holds what was written, is not enciphered or written again.
     void Submit(std::string key, std::string document);
 
     // What the writer did, for the owner to report on its own thread, oldest first.
     struct Event {
         bool saved = false;                 // a document reached the disk
+        bool failed = false;                // a document could not be enciphered or written
         std::vector<std::string> logLines;  // diagnostics lines of that write, if any
     };
     // Takes the events so far; allocates nothing when there are none.
@@ -51,7 +52,9 @@ class SaveWriter {
     std::vector<Event> events_;
     std::thread thread_;  // started with the first document
 
-    // The writer thread's own: the last document that reached the disk, and its key.
+    // The writer thread's own: the last document that reached the disk, its key and its stored
+    // form (a document is not written again while the store still holds that form).
     std::string lastKey_;
     std::string lastDocument_;
+    std::string lastStored_;
 };

@@ -2,12 +2,16 @@
 #include <cstdio>
 
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/RunnerLayout.h"
+#include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -23,6 +27,10 @@ bool RegisterGame() {
     RegisterLearnScene();
     RegisterChart();
     drag_game::RegisterDragGame();
+    runner::RegisterRunner();
     RegisterHall();
+    RegisterExamScene();
+    zoo::RegisterZoo();
+    parents::RegisterParentsVerbs();
     return true;
 }

@@ -79,11 +79,21 @@ class SoundManager : public engine::Component {
     void StopBg();
     void StopAllAudio();
 
+    // The parents' sound settings: music on or off, and the volume (0 to 1) of every other
+    // sound. Applied at once to what is playing.
+    void SetMusicOn(bool on);
+    void SetEffectsVolume(float volume);
+    bool musicOn() const { return _musicOn; }
+    float effectsVolume() const { return _effectsVolume; }
+
     // The clip of a sound name, through the cache. A clip pushed out of the cache has its
     // decoded sound freed as soon as no player plays it.
     engine::AudioClipPtr GetClip(const std::string& name);
 
   private:
+    bool _musicOn = true;
+    float _effectsVolume = 1.0f;
+    std::string _bgName;  // the music asked for last, played when music is turned on again
     // Clips pushed out of the cache whose decoded sound has not been freed yet.
     std::vector<engine::AudioClipPtr> _leaving;
     void FreeLeavingClips();

@@ -374,4 +374,31 @@ TEST(SaveCipherTest, DecryptFailuresAreReportedNotReturnedAsText) {
     EXPECT_FALSE(AESEncryption::Md5Decrypt(StoredWithOtherKey(std::string(40, 'a'))).has_value());
 }
 
+// Save requests made during a frame are one save at the end of that frame: written before the
+// frame ends, and not again in a frame nobody asks.
+TEST_F(SaveStoreTest, SaveRequestsOfOneFrameAreOneSaveAtItsEnd) {
+    DataManager* store = StartStore();
+    saves_ = 0;
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    EXPECT_EQ(saves_, 0);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_FALSE(store->saveRequested());
+    store->FinishSaves();  // handed to the writer at the frame's end; on disk now
+    EXPECT_EQ(saves_, 1);
+    AllGameData read;
+    std::string error;
+    ASSERT_TRUE(SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read,
+                                   error))
+        << error;
+    read.AddAllData();
+    read.GetData();
+    EXPECT_EQ(read.StarNum.DataInt(), 2);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+}
+
 }  // namespace
