@@ -18,12 +18,16 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LearnScene.h"
 #include "game/learning/LessonLayout.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/DragGameLayout.h"
+#include "game/pets/PetScene.h"
+#include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
+#include "game/shell/GameSceneManager.h"
 #include "game/shell/HallLayout.h"
 #include "game/shell/StartScene.h"
 #include "game/widgets/LetterWrite.h"
@@ -32,7 +36,7 @@ namespace {
 
 using namespace engine;
 
-enum Screen { kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging };
+enum Screen { kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam };
 
 const char* Name(Screen s) {
     switch (s) {
@@ -46,8 +50,12 @@ const char* Name(Screen s) {
             return "chart";
         case kLessonWriting:
             return "lesson, writing";
-        default:
+        case kDragging:
             return "drag game, dragging";
+        case kZoo:
+            return "zoo, pet on the turntable";
+        default:
+            return "exam, front page";
     }
 }
 
@@ -82,6 +90,8 @@ std::function<void()> Open(Screen screen, bool sdl) {
     RegisterChart();
     RegisterLearnScene();
     drag_game::RegisterDragGame();
+    zoo::RegisterZoo();
+    RegisterExamScene();
     if (!bench_support::LoadServices()) return {};
     AllGameData& data = DataManager::Instance->MainData;
     switch (screen) {
@@ -142,6 +152,26 @@ std::function<void()> Open(Screen screen, bool sdl) {
                 Engine::Step(Engine::kHeadlessFrame);
             };
         }
+        case kZoo: {
+            data.PetName.AddKeyValue("puppy", 2);
+            data.PetName.AddKeyValue("cow", 5);
+            data.PetName.ChangeValue(std::string("cow"));
+            data.StarNum.SetIntValue(500);
+            SceneManager::LoadScene("hall");
+            Engine::RunFor(0.1f);
+            GameSceneManager::Instance->LoadAsync(GameDefine::SceneType::zoo);
+            Engine::RunFor(1.5f);
+            GameObject* canvas = GameObject::Find("Canvas");
+            auto* zoo = canvas ? canvas->GetComponent<PetScene>() : nullptr;
+            if (!zoo || !zoo->_showPet) return {};
+            return step;
+        }
+        case kExam:
+            data.StarNum.SetIntValue(50);
+            SceneManager::LoadScene("exam");
+            Engine::RunFor(1.0f);
+            if (SceneManager::activeSceneName() != "exam") return {};
+            return step;
         default:
             return {};
     }
@@ -157,6 +187,8 @@ void SteadyFrame(benchmark::State& state) {
         return;
     }
     frame();  // anything the first frame of the measurement sets up
+    // The save of the last scene change is on disk before counting starts.
+    if (DataManager::Instance) DataManager::Instance->FinishSaves();
     long allocations = 0;
     {
         alloc_counter::Scope count;
@@ -169,7 +201,8 @@ void SteadyFrame(benchmark::State& state) {
     bench_support::Stop();
 }
 BENCHMARK(SteadyFrame)
-    ->ArgsProduct({{kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging}, {0, 1}})
+    ->ArgsProduct({{kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam},
+                   {0, 1}})
     ->Iterations(150)
     ->Unit(benchmark::kMicrosecond);
 
