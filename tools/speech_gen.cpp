@@ -787,7 +787,7 @@ int ToneNumber(const std::string& digits) {
 }
 
 struct Options {
-    fs::path manifest, out, letters, words, shape, praat, plotScript, plot;
+    fs::path manifest, out, work, letters, words, shape, praat, plotScript, plot;
     bool checkOnly = false;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
@@ -804,8 +804,11 @@ int Run(const Options& o) {
     const fs::path manifestDir = o.manifest.parent_path();
 
     fs::create_directories(o.out);
-    const fs::path syllableDir = o.out / ".speech-syllables";
-    const fs::path jobDir = o.out / ".speech-jobs";
+    // Syllables and Praat jobs are kept beside the clips, not among them (the clip folder is
+    // what ships).
+    const fs::path work = o.work.empty() ? fs::path(o.out.string() + "-work") : o.work;
+    const fs::path syllableDir = work / "syllables";
+    const fs::path jobDir = work / "jobs";
     fs::create_directories(syllableDir);
     fs::create_directories(jobDir);
     const fs::path cacheFile = o.out / ".speech-clips";
@@ -1067,6 +1070,8 @@ int main(int argc, char** argv) {
                 o.manifest = value();
             else if (a == "--out")
                 o.out = value();
+            else if (a == "--work")
+                o.work = value();
             else if (a == "--letters")
                 o.letters = value();
             else if (a == "--words")
@@ -1094,7 +1099,8 @@ int main(int argc, char** argv) {
             (!o.plot.empty() && o.plotScript.empty()))
             throw tools::ToolError(
                 "usage: speech_gen --manifest FILE --out DIR --shape FILE --praat SCRIPT "
-                "[--letters DIR] [--words DIR] [--plot PNG --plot-script SCRIPT] [--jobs N] "
+                "[--work DIR] [--letters DIR] [--words DIR] [--plot PNG --plot-script SCRIPT] "
+                "[--jobs N] "
                 "[--check]");
         return Run(o);
     });

@@ -23,6 +23,7 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 const char* UsageText() {
     return "Usage: pinyin-pets [options]\n"
            "  --headless          run without a window or sound device (frames of 1/60 s)\n"
+           "  --fullscreen        start full screen (F11 switches)\n"
            "  --seconds S         stop after S seconds of app time\n"
            "  --seed N            seed the random source\n"
            "  --data-dir DIR      keep the saved progress in DIR\n"
@@ -47,6 +48,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
         } else if (a == "--trace") {
             out.trace = true;
         } else if (a == "--help" || a == "-h") {

@@ -25,6 +25,8 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
                           const std::vector<TreatEntry>& treats);
 // The five looks of every pet kind and the pets' shadow.
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
+// The app icon in the icon theme's sizes ("icon/16" ... "icon/512").
+PictureList DrawIcons(const EmojiFont& font);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).
