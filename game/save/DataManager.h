@@ -26,6 +26,10 @@ class DataManager : public engine::Component {
     // before a successful load.
     void SaveData();
 
+    // True while the last attempt to write the progress failed (a full disk, a read-only
+    // folder); shown to parents, never to the child.
+    bool LastSaveFailed() const { return _saveFailed; }
+
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
     void TestSave();     // adds "dog" and "pig" to PetName's string list and saves
@@ -38,4 +42,5 @@ class DataManager : public engine::Component {
   private:
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    bool _saveFailed = false;
 };

@@ -4,10 +4,12 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -24,5 +26,7 @@ bool RegisterGame() {
     RegisterChart();
     drag_game::RegisterDragGame();
     RegisterHall();
+    zoo::RegisterZoo();
+    parents::RegisterParentsVerbs();
     return true;
 }

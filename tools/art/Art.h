@@ -25,7 +25,10 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
                           const std::vector<TreatEntry>& treats);
 // The five looks of every pet kind and the pets' shadow.
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
-// The app icon in the icon theme's sizes ("icon/16" ... "icon/512").
+// The zoo's slot cards, turntable and button icons.
+PictureList DrawZoo();
+// The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
+// sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
 
 // Shared motifs.

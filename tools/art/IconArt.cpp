@@ -1,5 +1,5 @@
-// The app icon: a puppy on a sky-blue rounded square with a gold star, in the sizes the
-// desktop's icon theme expects.
+// The app icon (a puppy on a sky-blue rounded square with a gold star, in the sizes the
+// desktop's icon theme expects) and the rest screen's sleeping puppy.
 #include "tools/art/Art.h"
 
 namespace art {
@@ -19,6 +19,20 @@ Image IconMaster(const EmojiFont& font) {
     return img;
 }
 
+// The puppy asleep on a round cushion, with its "z" bubble.
+Image RestPet(const EmojiFont& font) {
+    const int n = 520;
+    Image img(n, n);
+    img.Fill(Ellipse({n * 0.5f, n * 0.78f}, 230, 80),
+             Linear({0, n * 0.66f}, {0, n * 0.92f}, Hex(0x8E6FD8), Hex(0x5B3FA8)));
+    img.Fill(Ellipse({n * 0.5f, n * 0.74f}, 200, 52), WithAlpha(Hex(0xFFFFFF), 0.18f));
+    Image pup = FitEmoji(font.Render(U'\U0001F436'), 300);
+    img.Draw(pup, (n - pup.Width()) / 2, static_cast<int>(n * 0.72f) - pup.Height());
+    Image zz = FitEmoji(font.Render(U'\U0001F4A4'), 130);
+    img.Draw(zz, n - zz.Width() - 20, 30);
+    return img;
+}
+
 }  // namespace
 
 PictureList DrawIcons(const EmojiFont& font) {
@@ -27,6 +41,7 @@ PictureList DrawIcons(const EmojiFont& font) {
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         out.push_back({"icon/" + std::to_string(size), master.Resized(size, size)});
     }
+    out.push_back({"ui/restPet", RestPet(font)});
     return out;
 }
 

@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
         auto gameWork = std::async(std::launch::async,
                                    [&] { return art::DrawGameItems(font, fruits, treats); });
         art::PictureList petLooks = art::DrawPets(font, pets);
+        art::PictureList zoo = art::DrawZoo();
         art::PictureList icons = art::DrawIcons(font);
         art::PictureList ui = uiWork.get();
         art::PictureList game = gameWork.get();
 
         int written = 0;
-        for (const art::PictureList* group : {&ui, &game, &petLooks, &icons}) {
+        for (const art::PictureList* group : {&ui, &game, &petLooks, &zoo, &icons}) {
             for (const art::Picture& p : *group) {
                 if (p.image.OpaqueCount(0.05f) == 0) throw tools::ToolError(p.path + " came out blank");
                 p.image.SavePng(out / (p.path + ".png"));
