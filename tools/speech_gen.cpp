@@ -9,9 +9,10 @@
 //
 // A spoken clip is built in three steps: espeak-ng names the syllables of the text and their
 // tones (-x); each syllable is spoken apart in a level tone; Praat gives every syllable the
-// contour, length and loudness of its tone (the shaping file) and joins them. Letter clips
-// are then measured by Praat's pitch tracker and must show their tone. A clip is rendered
-// again only when its line, the shaping file or the Praat script changed.
+// contour, length and loudness of its tone (the shaping file) and joins them. Letter clips and
+// one-syllable word clips are then measured by Praat's pitch tracker and must show their tone
+// (a word's tone is its "pitch"). A clip is rendered again only when its line, the shaping
+// file or the Praat script changed.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -145,10 +146,16 @@ nlohmann::json ReadJson(const fs::path& file) {
 }
 
 // Every sound name the content asks for must be spoken by the manifest.
-// Returns the letter type of every letter id.
-std::map<long, int> CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
-                                 const fs::path& letters, const fs::path& words) {
-    std::map<long, int> types;
+// What the tone check needs to know of the content.
+struct Content {
+    std::map<long, int> letterTypes;       // by letter id
+    std::map<std::string, int> wordTones;  // by the word's sound name
+};
+
+Content CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
+                     const fs::path& letters, const fs::path& words) {
+    Content content;
+    std::map<long, int>& types = content.letterTypes;
     std::set<std::string> names;
     for (const Entry& e : entries) names.insert(e.name);
     auto require = [&](const fs::path& file, const std::string& name) {
@@ -178,9 +185,11 @@ std::map<long, int> CheckContent(const std::vector<Entry>& entries, const fs::pa
             if (!j.is_object() || !j.contains("audio") || !j["audio"].is_string())
                 throw tools::SourceError(file.string(), 1, "a word needs a string \"audio\"");
             require(file, j["audio"].get<std::string>());
+            if (j.contains("pitch") && j["pitch"].is_number_integer())
+                content.wordTones[j["audio"].get<std::string>()] = j["pitch"].get<int>();
         }
     }
-    return types;
+    return content;
 }
 
 // Syllables a text should be spoken as: one per Chinese character, one per tone number of
@@ -600,7 +609,7 @@ std::string ToneProblem(int tone, const Figures& f, const Shaping& sh) {
 // ---------------------------------------------------------------------------------------------
 // Clips
 
-constexpr const char* kCacheHeader = "# speech_gen clips v2";
+constexpr const char* kCacheHeader = "# speech_gen clips v3";
 
 struct Cached {
     std::string key;
@@ -794,7 +803,15 @@ struct Options {
 
 int Run(const Options& o) {
     std::vector<Entry> entries = ParseManifest(o.manifest);
-    std::map<long, int> letterTypes = CheckContent(entries, o.manifest, o.letters, o.words);
+    Content content = CheckContent(entries, o.manifest, o.letters, o.words);
+    const std::map<long, int>& letterTypes = content.letterTypes;
+    // The tone a clip must show: a letter clip's tone, or a word's tone; 0 for neither.
+    auto toneToShow = [&](const std::string& name) {
+        auto [id, tone] = LetterClip(name);
+        if (id >= 0) return tone;
+        auto it = content.wordTones.find(name);
+        return it != content.wordTones.end() && it->second >= 1 && it->second <= 4 ? it->second : 0;
+    };
     Shaping sh;
     if (!o.shape.empty()) sh = ParseShaping(o.shape);
     if (o.checkOnly) return 0;
@@ -920,8 +937,7 @@ int Run(const Options& o) {
                 else if (std::string m = MandarinProblem(e.text, phonemes); !m.empty())
                     w.problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + m;
             } else {
-                auto [id, tone] = LetterClip(e.name);
-                bool measure = id >= 0 && tone >= 1;
+                bool measure = toneToShow(e.name) >= 1;
                 std::string out = RunPraat(o.praat, jobDir / (Hex(Fnv(e.name)) + ".job"),
                                            speaker.Job(w, tmp, measure), w.problem);
                 if (w.problem.empty() && measure) {
@@ -954,21 +970,24 @@ int Run(const Options& o) {
         figures[w.entry->name] = w.measured ? spoken + " " + w.figures.Text() : "";
     }
 
-    // 4. The tone check of the letter clips in tones 1-4.
-    int checked = 0, passed = 0;
+    // 4. The tone check of the letter clips in tones 1-4 and of the one-syllable words.
+    int checked = 0, passed = 0, wordsChecked = 0, wordsPassed = 0;
     std::set<std::string> failedCheck;
     std::map<long, std::map<int, Figures>> byLetter;
     for (const auto& [name, text] : figures) {
-        auto [id, tone] = LetterClip(name);
-        if (id < 0 || tone < 1 || text.empty()) continue;
+        int tone = toneToShow(name);
+        if (tone < 1 || text.empty()) continue;
+        auto [id, letterTone] = LetterClip(name);
+        bool word = id < 0;
         size_t space = text.find(' ');
         std::string spoken = text.substr(0, space);
+        if (word && spoken == "-") continue;  // a word of several syllables
         Figures f = Figures::Parse(text.substr(space + 1));
         const Entry& e = *byName.at(name);
-        bool initial = letterTypes.count(id) && letterTypes.at(id) == 0;
+        bool initial = !word && letterTypes.count(id) && letterTypes.at(id) == 0;
         int expected = tone;
         if (e.voice != "recorded" && initial) expected = ToneNumber(spoken);
-        ++checked;
+        ++(word ? wordsChecked : checked);
         std::string problem;
         if (!f.ok())
             problem = "has no pitch figures";
@@ -979,8 +998,8 @@ int Run(const Options& o) {
         else
             problem = ToneProblem(expected, f, sh);
         if (problem.empty()) {
-            ++passed;
-            if (!initial) byLetter[id][tone] = f;
+            ++(word ? wordsPassed : passed);
+            if (!word && !initial) byLetter[id][tone] = f;
         } else {
             failedCheck.insert(name);
             failures[e.line] = name + " " + problem +
@@ -1007,6 +1026,9 @@ int Run(const Options& o) {
     if (checked > 0)
         std::cout << "speech_gen: tone check: " << passed << " of " << checked
                   << " letter clips in tones 1-4 show their tone\n";
+    if (wordsChecked > 0)
+        std::cout << "speech_gen: tone check: " << wordsPassed << " of " << wordsChecked
+                  << " word clips show their word's tone\n";
 
     std::ostringstream cacheText;
     cacheText << kCacheHeader << "\n";

@@ -204,11 +204,18 @@ class Scratch {
 
 const fs::path kShipped = kSource / "assets" / "speech" / "tones.txt";
 
-// Renders a manifest with a shaping file into out.
-ToolRun Speak(const fs::path& manifest, const fs::path& shaping, const fs::path& out) {
-    return RunTool("speech_gen", {"--manifest", manifest.string(), "--shape", shaping.string(),
-                                  "--praat", (kSource / "tools" / "speech_shape.praat").string(),
-                                  "--out", out.string(), "--jobs", "4"});
+// Renders a manifest with a shaping file into out (checking it against a word folder when
+// one is given).
+ToolRun Speak(const fs::path& manifest, const fs::path& shaping, const fs::path& out,
+              const fs::path& words = {}) {
+    std::vector<std::string> args = {
+        "--manifest", manifest.string(),
+        "--shape",    shaping.string(),
+        "--praat",    (kSource / "tools" / "speech_shape.praat").string(),
+        "--out",      out.string(),
+        "--jobs",     "4"};
+    if (!words.empty()) args.insert(args.end(), {"--words", words.string()});
+    return RunTool("speech_gen", args);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -521,6 +528,21 @@ TEST(SpeechToneCheck, ALetterClipThatDoesNotShowItsToneStopsTheBuildWithItsFigur
     double t1 = LoadWav(s.Dir() / "good" / "31-1.wav").seconds;
     double t3 = LoadWav(s.Dir() / "good" / "31-3.wav").seconds;
     EXPECT_GT(t3, t1 * 1.15);
+}
+
+TEST(SpeechToneCheck, AWordClipSpokenInAnotherToneThanItsWordsStopsTheBuild) {
+    Scratch s;
+    s.Write("words/500.json", R"({"id": 500, "word": "八", "letter": ["1"], "audio": "word/500",
+                                  "pitch": 1})");
+    s.Write("words/501.json", R"({"id": 501, "word": "爸", "letter": ["1"], "audio": "word/501",
+                                  "pitch": 2})");
+    fs::path m = s.Write("m.txt", "word/500\tcmn-latn-pinyin\t八\nword/501\tcmn-latn-pinyin\t爸\n");
+    ToolRun r = Speak(m, kShipped, s.Dir() / "out", s.Dir() / "words");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(m.string() + ":2: word/501 is spoken in the tone 51, not tone 2"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("word/500"), std::string::npos) << r.err;
 }
 
 TEST(SpeechToneCheck, ARecordedClipTakesThePlaceOfTheGeneratedOneByName) {
