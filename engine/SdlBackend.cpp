@@ -376,17 +376,27 @@ void SdlBackend::PollEvents() {
                 Input::Push(e);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11) {
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                SDL_Keycode sym = ev.key.keysym.sym;
+                if (sym == SDLK_F11) {
                     SetFullscreen(!fullscreen_);
-                } else if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE ||
-                                              ev.key.keysym.sym == SDLK_AC_BACK)) {
-                    InputEvent e;
-                    e.type = InputEvent::Type::KeyDown;
-                    e.key = KeyCode::Escape;
-                    Input::Push(e);
+                    break;
                 }
+                InputEvent e;
+                e.type = InputEvent::Type::KeyDown;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    e.key = KeyCode::Escape;
+                } else if (sym == SDLK_LEFT) {
+                    e.key = KeyCode::LeftArrow;
+                } else if (sym == SDLK_RIGHT) {
+                    e.key = KeyCode::RightArrow;
+                } else {
+                    break;
+                }
+                Input::Push(e);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)

@@ -9,6 +9,7 @@
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
@@ -25,6 +26,7 @@ bool RegisterGame() {
     RegisterLearnScene();
     RegisterChart();
     drag_game::RegisterDragGame();
+    runner::RegisterRunner();
     RegisterHall();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
