@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
@@ -28,6 +29,7 @@ bool RegisterGame() {
     drag_game::RegisterDragGame();
     runner::RegisterRunner();
     RegisterHall();
+    RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
     return true;
