@@ -49,6 +49,9 @@ class DataManager : public engine::Component {
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
     bool _saveRequested = false;
+    // The slots' change counters and the report count, summed: a change shows as a new stamp.
+    int64_t ChangeStamp() const;
+    int64_t _savedStamp = 0;
     int _endOfFrameHook = 0;
     bool _saveFailed = false;
 };
