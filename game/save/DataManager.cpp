@@ -34,9 +34,18 @@ void DataManager::Start() {
     _sTextData = SaveDocument::Write(_textData);
     MainData.AddAllData();
     GetGameData(dataKey);
+    _savedStamp = ChangeStamp();
+    // Every change of the progress is written at the end of the frame it happened in: a star
+    // paid in the zoo or an exam's grade is as safe as a lesson's.
     _endOfFrameHook = engine::Engine::AddEndOfFrame([this] {
-        if (_saveRequested) SaveData();
+        if (_saveRequested || ChangeStamp() != _savedStamp) SaveData();
     });
+}
+
+int64_t DataManager::ChangeStamp() const {
+    int64_t stamp = static_cast<int64_t>(MainData.ReportList.size());
+    for (int i = 0; i < AllGameData::kSlotCount; ++i) stamp += MainData.Slot(i).version;
+    return stamp;
 }
 
 void DataManager::OnDestroy() {
@@ -91,10 +100,12 @@ void DataManager::GetGameData(const std::string& key) {
         SaveDocument::KeepReportTexts(MainData);
     }
     loadData = true;
+    _savedStamp = ChangeStamp();
 }
 
 void DataManager::SaveData() {
     _saveRequested = false;
+    _savedStamp = ChangeStamp();
     if (!loadData) return;
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);

@@ -65,6 +65,9 @@ class DataManager : public engine::Component {
     std::unique_ptr<SaveWriter> _writer = std::make_unique<SaveWriter>();
     std::vector<SaveWriter::Event> _events;  // kept for its room: reporting allocates nothing
     bool _saveRequested = false;
+    // The slots' change counters and the report count, summed: a change shows as a new stamp.
+    int64_t ChangeStamp() const;
+    int64_t _savedStamp = 0;
     int _endOfFrameHook = 0;
     bool _saveFailed = false;
 };

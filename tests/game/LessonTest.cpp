@@ -109,6 +109,8 @@ class LessonTest : public game_test::GameWorld {
                     engine::Resources::RegisterClip(std::to_string(id) + "-" + std::to_string(t),
                                                     kLetterSound);
                 }
+                if (type == GameDefine::LetterType::声母)
+                    engine::Resources::RegisterClip("spell/" + std::to_string(id), kLetterSound);
             }
         }
         for (const auto& [first, words] : catalogue_->allWord) {
@@ -320,11 +322,13 @@ TEST_F(LessonTest, InitialWithoutPetHidesTheLetterThenSpellsAWordAndPaysAfterIt)
     EXPECT_EQ(cell->GetWord(), word);
     EXPECT_EQ(word->letter.front(), std::to_string(kB));
 
-    // One second later it is spelled: b in tone 1, the rest in the word's tone, the word.
+    // One second later it is spelled: b by its spelling sound, the rest in the word's tone,
+    // the word.
     std::vector<std::string> spelled;
     for (const LetterPtr& l : cell->letters()) {
-        int tone = l->letterType == GameDefine::LetterType::声母 ? 1 : word->pitch;
-        spelled.push_back(std::to_string(l->id) + "-" + std::to_string(tone));
+        spelled.push_back(l->letterType == GameDefine::LetterType::声母
+                              ? "spell/" + std::to_string(l->id)
+                              : std::to_string(l->id) + "-" + std::to_string(word->pitch));
     }
     spelled.push_back(word->audio);
     double first = WaitFor(spelled.front());
@@ -354,7 +358,7 @@ TEST_F(LessonTest, TouchingTheWordAfterTheStarSpellsItAgainButPaysNothing) {
     ASSERT_TRUE(Until([&] { return TimeOf(word->audio, 2) >= 0; }));
     Seconds(kWordSound + 2);
     std::vector<std::string> again = HeardFrom(tap);
-    EXPECT_EQ(again.front(), std::to_string(kB) + "-1");
+    EXPECT_EQ(again.front(), "spell/" + std::to_string(kB));
     EXPECT_EQ(again.back(), word->audio);
     EXPECT_EQ(TimeOf("game/Gold", 2), -1);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -472,9 +476,9 @@ TEST_F(LessonTest, InitialWithPetGoesFromTheWritingToTheWordInSilence) {
     EXPECT_FALSE(scene_->tile()->gameObject()->activeSelf());
     EXPECT_EQ(Learned(kB), 1);
 
-    double first = WaitFor("1-1");
+    double first = WaitFor("spell/1");
     EXPECT_NEAR(first - write1, 3.0 + LearnScene::kPanelClose + LearnScene::kWordDelay, kSlack);
-    EXPECT_EQ(HeardFrom(write1, first), (std::vector<std::string>{"game/write1", "1-1"}));
+    EXPECT_EQ(HeardFrom(write1, first), (std::vector<std::string>{"game/write1", "spell/1"}));
     WaitFor("game/Gold");
     Seconds(LearnScene::kStarFlight + kSlack);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -536,7 +540,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         {"writing in the panel", kAi, "puppy", "game/write1", 1, 0},
         {"tones on the tile", kAi, "", "2/shen3", 1, 0},
         {"tones in the panel", kAi, "puppy", "41-2", 1, 0},
-        {"word", kB, "", "1-1", 1, 1},
+        {"word", kB, "", "spell/1", 1, 1},
         {"star flight", kAi, "", "game/Gold", 1, 1, 1},
     };
     for (const Case& c : cases) {
