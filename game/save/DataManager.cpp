@@ -42,6 +42,10 @@ void DataManager::OnApplicationQuit() {
 }
 
 void DataManager::GetGameData(const std::string& key) {
+    if (engine::PlayerPrefs::SavingOff()) {
+        loadData = false;
+        return;
+    }
     if (engine::PlayerPrefs::HasKey(key)) {
         const auto refuse = [&](const std::string& why) {
             loadData = false;
@@ -66,18 +70,23 @@ void DataManager::GetGameData(const std::string& key) {
 }
 
 void DataManager::SaveData() {
-    if (!loadData) return;
+    if (!loadData) {
+        _lastSaveFailed = true;  // whatever this run earns is not kept
+        return;
+    }
     MainData.Save();
     const std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
     const auto stored = AESEncryption::Md5Encrypt(text);
     if (!stored) {
+        _lastSaveFailed = true;
         engine::Log::Info("progress could not be enciphered; nothing was saved");
         return;
     }
     engine::PlayerPrefs::SetString(dataKey, *stored);
     // Straight to disk; a failed write has logged its own line and is not traced.
-    if (engine::PlayerPrefs::Save()) engine::Log::Trace("save");
+    _lastSaveFailed = !engine::PlayerPrefs::Save();
+    if (!_lastSaveFailed) engine::Log::Trace("save");
 }
 
 void DataManager::TestData() {

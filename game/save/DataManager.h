@@ -21,10 +21,16 @@ class DataManager : public engine::Component {
     // Loads the progress stored under key into MainData. A stored value that cannot be
     // decoded, decrypted, read or restored leaves MainData as it was, turns saving off for
     // the run (loadData false, so the stored text is never overwritten) and logs one line.
+    // Saving is off as well when the settings store itself is off for the run (its file
+    // could not be read; it has logged its own line).
     void GetGameData(const std::string& key);
     // Writes the progress under dataKey unless its document is the blank one; does nothing
     // before a successful load.
     void SaveData();
+    // True when the latest SaveData with progress to keep did not get it onto the disk (the
+    // write failed, each failure logged, or saving is off for the run). For the grown-ups'
+    // side of the app; nothing is ever shown to the child about it.
+    bool LastSaveFailed() const { return _lastSaveFailed; }
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -38,4 +44,5 @@ class DataManager : public engine::Component {
   private:
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    bool _lastSaveFailed = false;
 };
