@@ -73,9 +73,8 @@ void Emit(std::string_view kind, std::string_view text) {
 
 std::string Log::OneLine(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    if (text.size() <= kMaxLineBytes && std::all_of(text.begin(), text.end(), [](char ch) {
-            return ch >= 0x20 && ch < 0x7F;
-        })) {
+    if (text.size() <= kMaxLineBytes &&
+        std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
         return std::string(text);
     }
     std::string out;
@@ -90,10 +89,17 @@ std::string Log::OneLine(std::string_view text) {
             piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
         } else if (len == 1 && (c < 0x20 || c == 0x7F)) {
             switch (c) {
-                case '\n': piece = "\\n"; break;
-                case '\r': piece = "\\r"; break;
-                case '\t': piece = "\\t"; break;
-                default: piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+                case '\n':
+                    piece = "\\n";
+                    break;
+                case '\r':
+                    piece = "\\r";
+                    break;
+                case '\t':
+                    piece = "\\t";
+                    break;
+                default:
+                    piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
             }
         } else if (len == 2 && c == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0) {
             const auto d = static_cast<unsigned char>(rest[1]);  // C1 control U+0080..U+009F

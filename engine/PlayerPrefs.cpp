@@ -406,7 +406,8 @@ bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, 
     missing = false;
     err = Fault(s, FileStep::OpenStore);
     // Non-blocking, so that a pipe put in the store's place is not waited on.
-    const int fd = err != 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+        err != 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (err == 0) err = errno;
         missing = err == ENOENT;

@@ -49,7 +49,15 @@ class PlayerPrefs {
     static bool Save();
 
     // The file operations of loading and saving, where tests can make them fail.
-    enum class FileStep { OpenStore, ReadStore, CreateTemp, WriteTemp, SyncTemp, Rename, SyncFolder };
+    enum class FileStep {
+        OpenStore,
+        ReadStore,
+        CreateTemp,
+        WriteTemp,
+        SyncTemp,
+        Rename,
+        SyncFolder
+    };
     // The hook is asked before each step; a non-zero result makes that step fail with that
     // errno value as if the system call had. An empty function removes it. It must not call
     // PlayerPrefs.

@@ -5,9 +5,9 @@
 #include <vector>
 
 // The app's exit codes besides 0.
-inline constexpr int kExitFailed = 1;        // a failed play script or broken content
-inline constexpr int kExitBadOptions = 2;    // bad command-line options; nothing was written
-inline constexpr int kExitFolderInUse = 3;   // another running copy holds the data folder
+inline constexpr int kExitFailed = 1;       // a failed play script or broken content
+inline constexpr int kExitBadOptions = 2;   // bad command-line options; nothing was written
+inline constexpr int kExitFolderInUse = 3;  // another running copy holds the data folder
 
 // Runs the app; returns the process exit code.
 int RunApp(const std::vector<std::string>& args);

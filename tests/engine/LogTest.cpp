@@ -20,7 +20,9 @@ TEST(LogTest, ControlCharactersAndBadBytesAreEscaped) {
         {std::string("cut\0short", 9), "cut\\x00short"},
         {"\x1b[31mred\x1b[0m\x07", "\\x1b[31mred\\x1b[0m\\x07"},
         {"del\x7f", "del\\x7f"},
-        {"c1 \xc2\x9b" "2J \xc2\x85", "c1 \\u009b2J \\u0085"},
+        {"c1 \xc2\x9b"
+         "2J \xc2\x85",
+         "c1 \\u009b2J \\u0085"},
         {"latin1 caf\xe9, lone \xe6\xb1", "latin1 caf\\xe9, lone \\xe6\\xb1"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
     };
@@ -52,8 +54,8 @@ TEST(LogTest, InfoAndTraceKeepOneEventOnOneLine) {
     Log::RemoveObserver(id);
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_EQ(Log::Lines()[0], "pet name \"Dog\\n1.00 save\"");
-    EXPECT_EQ(seen, (std::vector<std::string>{"log pet name \"Dog\\n1.00 save\"",
-                                              "sound a\\x00b\\nc"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"log pet name \"Dog\\n1.00 save\"", "sound a\\x00b\\nc"}));
     Log::ClearLines();
 }
 

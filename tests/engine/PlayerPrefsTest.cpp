@@ -242,8 +242,7 @@ TEST_F(PlayerPrefsTest, WriteFailureAtEachStepOfASaveLeavesTheOldStoreIntact) {
         Log::ClearLines();
         EXPECT_FALSE(PlayerPrefs::Save());
         ASSERT_EQ(Log::Lines().size(), 1u);
-        EXPECT_NE(Log::Lines()[0].find(std::strerror(c.err)), std::string::npos)
-            << Log::Lines()[0];
+        EXPECT_NE(Log::Lines()[0].find(std::strerror(c.err)), std::string::npos) << Log::Lines()[0];
         if (c.step == Step::Rename || c.step == Step::SyncFolder) {
             EXPECT_NE(tempSeen.find("new progress"), std::string::npos);
         }
@@ -255,7 +254,8 @@ TEST_F(PlayerPrefsTest, WriteFailureAtEachStepOfASaveLeavesTheOldStoreIntact) {
         // The store goes on: the fault gone, the next save works.
         PlayerPrefs::SetFaultHookForTests(nullptr);
         Reload();
-        EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), c.newInPlace ? "new progress" : "old progress");
+        EXPECT_EQ(PlayerPrefs::GetString("pinyin0"),
+                  c.newInPlace ? "new progress" : "old progress");
         PlayerPrefs::SetString("pinyin0", "later progress");
         EXPECT_TRUE(PlayerPrefs::Save());
         Reload();
@@ -309,7 +309,8 @@ TEST_F(PlayerPrefsTest, StoreThatCannotBeReadStaysInPlaceWithSavingOff) {
 // it went.
 TEST_F(PlayerPrefsTest, OneProcessHoldsTheFolderUntilItEnds) {
     WriteFile(StoreFile(), "not a store");
-    const fs::path leftover = root_ / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
+    const fs::path leftover =
+        root_ / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();

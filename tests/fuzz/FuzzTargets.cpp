@@ -56,7 +56,8 @@ void Document(std::string_view text) {
 // A scratch folder of this process, removed at exit.
 const fs::path& Scratch() {
     static const fs::path folder = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string tmpl = (base / "pp-fuzz-store-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) Broken("no scratch folder");
         std::atexit([] {
@@ -110,10 +111,12 @@ void StoreFile(const uint8_t* data, size_t size) {
     const fs::path& folder = Scratch();
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.path().filename() != buildconfig::LOCK_FILE_NAME) fs::remove_all(entry.path(), ec);
+        if (entry.path().filename() != buildconfig::LOCK_FILE_NAME)
+            fs::remove_all(entry.path(), ec);
     }
     {
-        std::ofstream out(folder / buildconfig::SETTINGS_FILE_NAME, std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder / buildconfig::SETTINGS_FILE_NAME,
+                          std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     engine::PlayerPrefs::ResetForTests();

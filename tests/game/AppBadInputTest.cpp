@@ -74,7 +74,8 @@ TEST(AppBadInputTest, BadOptionsExitTwoAndWriteNothing) {
     const std::string bad[] = {"\"\"", Quote(file), Quote(file / "store")};
     for (const std::string& dir : bad) {
         AppRun r = App("env HOME=" + Quote(home) + " XDG_DATA_HOME= \"" + PP_BINARY_DIR +
-                       "/pinyin-pets\" --headless --seconds 1 --data-dir " + dir, false);
+                           "/pinyin-pets\" --headless --seconds 1 --data-dir " + dir,
+                       false);
         EXPECT_EQ(r.code, 2) << dir;
         EXPECT_NE(r.output.find("pinyin-pets: --data-dir"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Usage:"), std::string::npos) << dir;
@@ -268,7 +269,8 @@ TEST(AppBadInputTest, SecondCopyOnAHeldFolderExitsThreeTouchingNothing) {
 
     // Once the first copy is gone the folder is free; the new holder clears the leftover.
     engine::PlayerPrefs::ResetForTests();
-    AppRun next = App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
+    AppRun next =
+        App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
     EXPECT_EQ(next.code, 0) << next.output;
     EXPECT_FALSE(fs::exists(inFlight));
     fs::remove_all(data);
