@@ -46,6 +46,10 @@ class Backend {
     virtual int PlayClip(const AudioClip& /*clip*/, bool /*loop*/, float /*volume*/) { return -1; }
     virtual void StopChannel(int /*channel*/) {}
     virtual void SetChannelVolume(int /*channel*/, float /*volume*/) {}
+    // Full screen at the desktop's resolution (the canvas letterboxed); before Init it sets
+    // how the window opens.
+    virtual void SetFullscreen(bool /*on*/) {}
+    virtual bool fullscreen() const { return false; }
     virtual bool realTime() const { return false; }
     virtual const char* name() const = 0;
 };

@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 struct ResourceState {
-    std::filesystem::path root = PP_DEFAULT_ASSET_DIR;
+    std::filesystem::path root = Resources::DefaultRoot();
     std::map<std::string, Resources::TemplateBuilder> templates;
     std::map<std::string, SpritePtr> sprites;
     std::map<std::string, TexturePtr> textures;
@@ -38,6 +38,18 @@ uint32_t ReadLE32(const unsigned char* p) {
 }
 
 }  // namespace
+
+std::filesystem::path Resources::DefaultRoot() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
+    // Installed: P/bin/pinyin-pets reads P/share/pinyin-pets. From the build tree: the
+    // assets folder beside the program.
+    fs::path installed = (dir / PP_INSTALLED_ASSET_DIR).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+    return dir / "assets";
+}
 
 void Resources::SetRoot(const std::filesystem::path& root) {
     State().root = root;

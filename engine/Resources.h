@@ -54,6 +54,9 @@ class Resources {
   public:
     using TemplateBuilder = std::function<GameObject*(GameObject* parent)>;
 
+    // The asset folder found from the running program's own place (no build path is
+    // compiled in): "../share/pinyin-pets" beside an installed program, else "assets".
+    static std::filesystem::path DefaultRoot();
     static void SetRoot(const std::filesystem::path& root);
     static std::filesystem::path Root();
 

@@ -95,6 +95,8 @@ class SdlBackend : public Backend {
     int PlayClip(const AudioClip& clip, bool loop, float volume) override;
     void StopChannel(int channel) override;
     void SetChannelVolume(int channel, float volume) override;
+    void SetFullscreen(bool on) override;
+    bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
     const char* name() const override { return "sdl"; }
 
@@ -167,7 +169,13 @@ class SdlBackend : public Backend {
     void DropTextures();
     int ChannelOf(int handle) const;
 
+    // The window's icon from the asset folder, when it is there.
+    void SetWindowIcon();
+
     bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false, audioUp_ = false;
+    bool fullscreen_ = false;
+    // A window close in full screen became the back key; SDL's quit that follows it is dropped.
+    bool closeAsBack_ = false;
     WindowPtr window_;
     RendererPtr renderer_;
     int pixelW_ = 0, pixelH_ = 0;
@@ -204,9 +212,19 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
         return false;
     }
     sdlUp_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen_) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Opened at the desktop's size, so the window covers the screen even where no window
+        // manager resizes it.
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        }
+    }
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, width), std::max(1, height),
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   std::max(1, width), std::max(1, height), flags));
     if (!window_) {
         Log::Info(std::string("window could not be created: ") + SDL_GetError());
         Shutdown();
@@ -227,6 +245,8 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
 
     imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!imgUp_) Log::Info(std::string("PNG support missing: ") + IMG_GetError());
+    SetWindowIcon();
+    if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
     ttfUp_ = TTF_Init() == 0;
     if (!ttfUp_) Log::Info(std::string("text support missing: ") + TTF_GetError());
 
@@ -267,6 +287,29 @@ void SdlBackend::Shutdown() {
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlUp_ = false;
     pointer_ = PointerSource::None;
+}
+
+void SdlBackend::SetWindowIcon() {
+    if (!imgUp_) return;
+    SurfacePtr icon(IMG_Load((Resources::Root() / "icon" / "256.png").string().c_str()));
+    if (icon) SDL_SetWindowIcon(window_.get(), icon.get());
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window_) {
+        fullscreen_ = on;
+        return;
+    }
+    if (on == fullscreen_) return;
+    ReleasePointer();
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Info(std::string("full screen could not be changed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    // In full screen the pointer stays inside the window.
+    SDL_SetWindowGrab(window_.get(), on ? SDL_TRUE : SDL_FALSE);
+    UpdateScreenSize();
 }
 
 void SdlBackend::DropTextures() {
@@ -324,20 +367,36 @@ void SdlBackend::PollEvents() {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: {
+                if (closeAsBack_) {
+                    closeAsBack_ = false;
+                    break;
+                }
                 InputEvent e;
                 e.type = InputEvent::Type::Quit;
                 Input::Push(e);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat &&
-                    (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
-                    InputEvent e;
-                    e.type = InputEvent::Type::KeyDown;
-                    e.key = KeyCode::Escape;
-                    Input::Push(e);
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                SDL_Keycode sym = ev.key.keysym.sym;
+                if (sym == SDLK_F11) {
+                    SetFullscreen(!fullscreen_);
+                    break;
                 }
+                InputEvent e;
+                e.type = InputEvent::Type::KeyDown;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    e.key = KeyCode::Escape;
+                } else if (sym == SDLK_LEFT) {
+                    e.key = KeyCode::LeftArrow;
+                } else if (sym == SDLK_RIGHT) {
+                    e.key = KeyCode::RightArrow;
+                } else {
+                    break;
+                }
+                Input::Push(e);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
@@ -386,8 +445,15 @@ void SdlBackend::PollEvents() {
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE && fullscreen_) {
+                    // A child's stray close in full screen asks the quit dialog, as Back does.
+                    closeAsBack_ = true;
+                    InputEvent e;
+                    e.type = InputEvent::Type::KeyDown;
+                    e.key = KeyCode::Escape;
+                    Input::Push(e);
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                            ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -406,6 +472,7 @@ void SdlBackend::PollEvents() {
                 break;
         }
     }
+    closeAsBack_ = false;
 }
 
 // ---- drawing ----

@@ -13,7 +13,9 @@
 #include "engine/UI.h"
 #include "game/learning/LearnAlphabetMgr.h"
 #include "game/shell/LayoutKit.h"
+#include "game/shell/SoundManager.h"
 #include "game/shell/StarEnent.h"
+#include "game/widgets/ScrollPageLayout.h"
 
 namespace chart {
 namespace {
@@ -59,6 +61,30 @@ Vector2 CellsSize(const GridPlace& g) {
     return {cols * g.cellWidth + (cols - 1) * kCellGap, rows * kCellHeight + (rows - 1) * kCellGap};
 }
 
+// The whole-read heading opens the strip of whole-read syllables over the chart: a touch area
+// over the heading (reaching into the gap above it) with a round arrow just after its name.
+void BuildStripOpener(GameObject* canvas, GameObject* grid, Vector2 size) {
+    const float reach = kCellGap;
+    const float kArrowX = 190;
+    GameObject* area =
+        layout::MakeNode(grid, kStripOpener, {0, size.y / 2 - kLabelHeight / 2 + reach / 2},
+                         {size.x, kLabelHeight + reach});
+    auto* catcher = area->AddComponent<engine::Image>();
+    catcher->color = Color::Clear();
+    auto* button = area->AddComponent<engine::Button>();
+    GameObject* arrow =
+        layout::MakePanel(area, "Arrow", {kArrowX, -reach / 2}, {kLabelHeight, kLabelHeight},
+                          layout::kOrange, kLabelHeight / 2);
+    layout::MakeText(arrow, "Label", "▶", {3, 0}, {kLabelHeight, kLabelHeight}, 30, Color::White(),
+                     engine::FontFace::Sans);
+    engine::Ref<GameObject> parent(canvas);
+    button->AddListener([parent] {
+        if (!parent || GameObject::Find(scroll_page::kStrip)) return;
+        if (SoundManager::Instance) SoundManager::Instance->PlayClick();
+        engine::Resources::Instantiate(scroll_page::kStripTemplate, parent.get());
+    });
+}
+
 GameObject* BuildGrid(GameObject* canvas, const GridPlace& g) {
     const std::string name(GameDefine::ToName(g.type));
     Vector2 size = GridSize(g);
@@ -85,6 +111,7 @@ GameObject* BuildGrid(GameObject* canvas, const GridPlace& g) {
         img->cornerRadius = 18;
         img->raycastTarget = false;
     }
+    if (g.type == LetterType::整体认读音节) BuildStripOpener(canvas, grid, size);
     return grid;
 }
 
@@ -206,6 +233,7 @@ void ChartPulse::Update() {
 }
 
 void RegisterChart() {
+    RegisterScrollPage();
     engine::Resources::RegisterTemplate(LearnAlphabetMgr::kMarkerTemplate, chart::BuildLearnTip);
     engine::SceneManager::Register(std::string(GameDefine::ToName(GameDefine::SceneType::Alphabet)),
                                    [] { chart::BuildChart(); });

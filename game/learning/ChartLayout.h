@@ -49,6 +49,8 @@ inline constexpr float kPulsePeriod = 1.6f;
 inline constexpr const char* kBackBtn = "BackBtn";
 inline constexpr const char* kMaskObj = "MaskObj";
 inline constexpr const char* kStarCounter = "StarCounter";
+// The touch area over the whole-read heading that opens their strip.
+inline constexpr const char* kStripOpener = "StripOpener";
 
 // The six grids, by LetterType value.
 const std::array<GridPlace, GameDefine::kLetterTypeCount>& Grids();
@@ -72,5 +74,5 @@ class ChartPulse : public engine::Component {
     float _t = 0;
 };
 
-// Registers the scene "Alphabet" and the template "prefab/learnTip".
+// Registers the scene "Alphabet", the template "prefab/learnTip" and the whole-read strip's.
 void RegisterChart();

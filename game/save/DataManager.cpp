@@ -5,6 +5,7 @@
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/SaveDocument.h"
+#include "game/save/StoredProgress.h"
 
 DataManager* DataManager::Instance = nullptr;
 
@@ -52,17 +53,10 @@ void DataManager::GetGameData(const std::string& key) {
             engine::Log::Info(OneLine("stored progress \"" + key + "\" " + why +
                                       "; it is kept as it is and nothing is saved this run"));
         };
-        std::string failure;
-        const auto text = AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(key), &failure);
-        if (!text) return refuse(failure);
         AllGameData loaded;
-        std::string error;
-        if (!SaveDocument::Read(*text, loaded, error)) return refuse("is unreadable: " + error);
-        loaded.AddAllData();
-        int failedSlot = 0;
-        if (!loaded.GetData(&failedSlot)) {
-            return refuse(std::string("cannot be restored: ") +
-                          AllGameData::kSlotNames[failedSlot] + " was changed but has no lists");
+        std::string why;
+        if (!DecodeStoredProgress(engine::PlayerPrefs::GetString(key), loaded, why)) {
+            return refuse(why);
         }
         MainData = std::move(loaded);
     }
@@ -71,7 +65,7 @@ void DataManager::GetGameData(const std::string& key) {
 
 void DataManager::SaveData() {
     if (!loadData) {
-        _lastSaveFailed = true;  // whatever this run earns is not kept
+        _saveFailed = true;  // whatever this run earns is not kept
         return;
     }
     MainData.Save();
@@ -79,14 +73,14 @@ void DataManager::SaveData() {
     if (text == _sTextData) return;
     const auto stored = AESEncryption::Md5Encrypt(text);
     if (!stored) {
-        _lastSaveFailed = true;
+        _saveFailed = true;
         engine::Log::Info("progress could not be enciphered; nothing was saved");
         return;
     }
     engine::PlayerPrefs::SetString(dataKey, *stored);
     // Straight to disk; a failed write has logged its own line and is not traced.
-    _lastSaveFailed = !engine::PlayerPrefs::Save();
-    if (!_lastSaveFailed) engine::Log::Trace("save");
+    _saveFailed = !engine::PlayerPrefs::Save();
+    if (!_saveFailed) engine::Log::Trace("save");
 }
 
 void DataManager::TestData() {

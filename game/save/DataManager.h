@@ -27,10 +27,10 @@ class DataManager : public engine::Component {
     // Writes the progress under dataKey unless its document is the blank one; does nothing
     // before a successful load.
     void SaveData();
-    // True when the latest SaveData with progress to keep did not get it onto the disk (the
-    // write failed, each failure logged, or saving is off for the run). For the grown-ups'
-    // side of the app; nothing is ever shown to the child about it.
-    bool LastSaveFailed() const { return _lastSaveFailed; }
+    // True while the last attempt to write the progress failed (a full disk, a read-only
+    // folder; each failure is logged) or saving is off for the run; shown to parents, never
+    // to the child.
+    bool LastSaveFailed() const { return _saveFailed; }
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -44,5 +44,5 @@ class DataManager : public engine::Component {
   private:
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
-    bool _lastSaveFailed = false;
+    bool _saveFailed = false;
 };

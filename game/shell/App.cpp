@@ -37,12 +37,15 @@ int RunApp(const std::vector<std::string>& args) {
         return kExitFolderInUse;
     }
     engine::Log::SetTraceEnabled(opt.trace);
+    // The asset folder first: the window takes its icon from it.
+    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();
         if (!backend) engine::Log::Info("no window available; running headless");
     }
     if (!backend) backend = engine::MakeHeadlessBackend();
+    backend->SetFullscreen(opt.fullscreen);
     bool realTime = backend->realTime();
     engine::Engine::Init(std::move(backend));
     if (!engine::Engine::backend()->Init(1280, 720, "Pinyin Pets")) {
@@ -52,7 +55,6 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
-    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();

@@ -50,6 +50,7 @@ std::string DataDirProblem(const std::string& dir) {
 const char* UsageText() {
     return "Usage: pinyin-pets [options]\n"
            "  --headless          run without a window or sound device (frames of 1/60 s)\n"
+           "  --fullscreen        start full screen (F11 switches)\n"
            "  --seconds S         stop after S seconds of app time\n"
            "  --seed N            seed the random source\n"
            "  --data-dir DIR      keep the saved progress in DIR\n"
@@ -74,6 +75,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
         } else if (a == "--trace") {
             out.trace = true;
         } else if (a == "--help" || a == "-h") {

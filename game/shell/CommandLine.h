@@ -7,6 +7,7 @@
 
 struct AppOptions {
     bool headless = false;
+    bool fullscreen = false;
     std::optional<double> seconds;
     std::optional<uint64_t> seed;
     std::string dataDir;

@@ -5,10 +5,13 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
+#include "game/parents/ParentsVerbs.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/RunnerLayout.h"
+#include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -24,6 +27,9 @@ bool RegisterGame() {
     RegisterLearnScene();
     RegisterChart();
     drag_game::RegisterDragGame();
+    runner::RegisterRunner();
     RegisterHall();
+    zoo::RegisterZoo();
+    parents::RegisterParentsVerbs();
     return true;
 }

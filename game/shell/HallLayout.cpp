@@ -156,8 +156,11 @@ GameObject* InfoPanel(GameObject* parent, GameObject*& closeBtn) {
                                           "学习进度只保存在这台设备上。",
                                           {0, 40}, {1220, 440}, 44, layout::kInk);
     body->alignment = engine::TextAnchor::MiddleLeft;
-    closeBtn = layout::MakeButton(tip, "tipCloseBtn", "关闭", {0, -card.y / 2 + 40 + 90},
+    closeBtn = layout::MakeButton(tip, "tipCloseBtn", "关闭", {-220, -card.y / 2 + 40 + 90},
                                   {340, 180}, kSchoolBlue, "", 72);
+    // The way into the parents' corner, behind its gate.
+    layout::MakeButton(tip, "ParentsBtn", "家长设置", {220, -card.y / 2 + 40 + 90}, {400, 180},
+                       Color::Bytes(96, 96, 104), "", 64);
     tip->SetActive(false);
     return tip;
 }
@@ -226,6 +229,7 @@ StartScene* BuildHall() {
 
     GameObject* closeBtn = nullptr;
     hall->TipObj = InfoPanel(canvas, closeBtn);
+    hall->ParentsBtn = hall->TipObj->FindChild("ParentsBtn");
     hall->tipCloseBtn = closeBtn;
     return hall;
 }

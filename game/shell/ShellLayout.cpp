@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/parents/ParentsCorner.h"
 #include "game/pets/PetManeger.h"
 #include "game/save/DataManager.h"
 #include "game/shell/AndroidSDK.h"
@@ -255,6 +256,10 @@ GameObject* BuildManagers() {
     managers->AddComponent<PetManeger>();
     managers->AddComponent<AndroidSDK>();
     BuildOverlay(managers);
+    // The parents' corner draws over every screen and under the quit dialog.
+    GameObject* corner = GameObject::Create("Parents", managers);
+    corner->transform()->Stretch();
+    corner->AddComponent<parents::ParentsCorner>();
     BuildQuitDialog(managers);
     return managers;
 }

@@ -1,6 +1,8 @@
 // The sound service: players, the clip cache and the per-frame done-callback check.
 #include "game/shell/SoundManager.h"
 
+#include <algorithm>
+
 #include "engine/Random.h"
 
 engine::Ref<SoundManager> SoundManager::Instance;
@@ -87,6 +89,8 @@ void SoundManager::PlayBg(int n) {
 }
 
 void SoundManager::PlayBg(const std::string& name) {
+    _bgName = name;
+    if (!_musicOn) return;
     if (!_bgAudio) _bgAudio = FreePlayer();
     _bgAudio->clip = GetClip(name);
     _bgAudio->loop = true;
@@ -100,6 +104,7 @@ engine::AudioSource* SoundManager::PlayAudio(const std::string& name, bool loop,
     if (callback) _audioCallDic[player] = std::move(callback);
     player->clip = GetClip(name);
     player->loop = loop;
+    player->SetVolume(_effectsVolume);
     player->Play();
     return player;
 }
@@ -118,6 +123,23 @@ void SoundManager::StopAudio(engine::AudioSource* player) {
 
 void SoundManager::StopBg() {
     if (_bgAudio) _bgAudio->Stop();
+}
+
+void SoundManager::SetMusicOn(bool on) {
+    if (on == _musicOn) return;
+    _musicOn = on;
+    if (!on) {
+        StopBg();
+    } else if (!_bgName.empty()) {
+        PlayBg(_bgName);
+    }
+}
+
+void SoundManager::SetEffectsVolume(float volume) {
+    _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (player != _bgAudio) player->SetVolume(_effectsVolume);
+    }
 }
 
 void SoundManager::StopAllAudio() {

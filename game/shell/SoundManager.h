@@ -75,10 +75,21 @@ class SoundManager : public engine::Component {
     void StopBg();
     void StopAllAudio();
 
+    // The parents' sound settings: music on or off, and the volume (0 to 1) of every other
+    // sound. Applied at once to what is playing.
+    void SetMusicOn(bool on);
+    void SetEffectsVolume(float volume);
+    bool musicOn() const { return _musicOn; }
+    float effectsVolume() const { return _effectsVolume; }
+
     // The clip of a sound name, through the cache.
     engine::AudioClipPtr GetClip(const std::string& name);
 
   private:
+    bool _musicOn = true;
+    float _effectsVolume = 1.0f;
+    std::string _bgName;  // the music asked for last, played when music is turned on again
+
     // The first player that is free, or a new one. The music player is kept for the music,
     // and a stopped player whose callback has not run yet is not free either.
     engine::AudioSource* FreePlayer();

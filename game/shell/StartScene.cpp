@@ -11,6 +11,7 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/parents/ParentsCorner.h"
 #include "game/pets/FollowBody.h"
 #include "game/pets/PetManeger.h"
 #include "game/save/DataManager.h"
@@ -53,6 +54,7 @@ void StartScene::Start() {
     bind(ExamBtn, &StartScene::ToExam);
     bind(InfoBtn, &StartScene::OpenInfo);
     bind(tipCloseBtn, &StartScene::CloseInfo);
+    if (ParentsBtn) bind(ParentsBtn, &StartScene::OpenParents);
     bind(TestWordBtn, &StartScene::ToTestwrod);
 
     if (SoundManager::Instance) SoundManager::Instance->PlayBg(0);
@@ -89,6 +91,13 @@ void StartScene::OpenInfo() {
 void StartScene::CloseInfo() {
     Click();
     if (GameObject* tip = TipObj.get()) tip->SetActive(false);
+}
+
+void StartScene::OpenParents() {
+    auto* corner = parents::ParentsCorner::Instance.get();
+    if (!corner) return;
+    if (GameObject* tip = TipObj.get()) tip->SetActive(false);
+    corner->OpenGate([corner] { corner->OpenCorner(); });
 }
 
 void StartScene::ToTestwrod() {

@@ -35,6 +35,8 @@ class StartScene : public engine::Component {
     engine::Ref<engine::GameObject> TestWordBtn;
     engine::Ref<engine::GameObject> TipObj;
     engine::Ref<engine::GameObject> tipCloseBtn;
+    // On the information panel: opens the parents' corner through its gate.
+    engine::Ref<engine::GameObject> ParentsBtn;
     // Its children are the slots of the collected pictures, in order.
     engine::Ref<engine::GameObject> letterSpriteGrid;
     engine::Ref<engine::GameObject> petpos;
@@ -54,6 +56,7 @@ class StartScene : public engine::Component {
     // Only while the Android side allows the information panel.
     void OpenInfo();
     void CloseInfo();
+    void OpenParents();
     // The runner game, without a click sound. With no pet to run with it only plays the
     // refusal sound.
     void ToTestwrod();

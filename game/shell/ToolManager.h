@@ -1,6 +1,8 @@
-// Small helpers shared by the screens: playing a list of sounds one after another.
+// Small helpers shared by the screens: playing a list of sounds one after another; and
+// developer text files in a folder of their own.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,4 +17,18 @@ class ToolManager {
     // runs callback at once and returns null. A negative index starts from the beginning.
     static engine::AudioSource* PlayListAudio(const std::vector<std::string>& names, int index,
                                               std::function<void()> callback = nullptr);
+
+    // The folder of the text files; empty for the configured one (TEXT_FILE_DIR of the build
+    // configuration, under the settings store's folder when relative).
+    static inline std::filesystem::path _path;
+    // The folder SaveTxt writes to.
+    static std::filesystem::path TextFolder();
+
+    // Writes <folder>/<fileName> anew as UTF-8, each string (or the single content) followed
+    // by a line break, making the folder when missing, and logs
+    // "----------- save <path>". False (one log line) when the folder or file cannot be made.
+    static bool SaveTxt(const std::string& fileName, const std::vector<std::string>& list);
+    static bool SaveTxt(const std::string& fileName, const std::string& content);
+    // The whole file at path; the empty text when there is no such file or it cannot be read.
+    static std::string LoadTxt(const std::filesystem::path& path);
 };

@@ -441,6 +441,52 @@ TEST_F(SdlBackendTest, WindowEventsBecomeInput) {
     }
 }
 
+// In full screen a window close (and SDL's quit that follows it) asks the quit dialog through
+// the back key; in a window it quits. F11 switches full screen.
+TEST_F(SdlBackendTest, CloseInFullScreenIsTheBackKey) {
+    auto* backend = Engine::backend();
+    auto closeWindow = [] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        e = {};
+        e.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto polled = [&] {
+        backend->PollEvents();
+        auto got = Input::TakeQueued();
+        std::vector<InputEvent::Type> types;
+        for (const auto& ev : got) {
+            if (ev.type != InputEvent::Type::FocusGained && ev.type != InputEvent::Type::FocusLost)
+                types.push_back(ev.type);
+        }
+        return types;
+    };
+    using T = InputEvent::Type;
+    ASSERT_FALSE(backend->fullscreen());
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    ASSERT_EQ(SDL_PushEvent(&f11), 1);
+    EXPECT_TRUE(polled().empty());
+    ASSERT_TRUE(backend->fullscreen());
+    closeWindow();
+    EXPECT_EQ(polled(), std::vector<T>{T::KeyDown});
+    // A quit of its own (the session ending) still quits.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_EQ(polled(), std::vector<T>{T::Quit});
+
+    ASSERT_EQ(SDL_PushEvent(&f11), 1);
+    polled();
+    ASSERT_FALSE(backend->fullscreen());
+    closeWindow();
+    EXPECT_EQ(polled(), std::vector<T>{T::Quit});
+}
+
 TEST_F(SdlBackendTest, LosingFocusEndsAPressWhoseReleaseNeverComes) {
     Engine::backend()->PollEvents();  // the window's own opening events
     Input::TakeQueued();

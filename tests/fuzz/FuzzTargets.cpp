@@ -16,9 +16,9 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/content/ContentLoader.h"
-#include "game/save/AESEncryption.h"
 #include "game/save/AllGameData.h"
 #include "game/save/SaveDocument.h"
+#include "game/save/StoredProgress.h"
 
 namespace fuzz {
 namespace {
@@ -39,18 +39,24 @@ void QuietLog() {
     engine::Log::ClearLines();
 }
 
-// Restores a document into slots; on success writes it again and reads that back.
+// A restored record is written again, and what it writes reads back to the same text.
+void WriteAndReadBack(AllGameData& loaded) {
+    std::string error;
+    loaded.Save();
+    const std::string again = SaveDocument::Write(loaded);
+    AllGameData reread;
+    if (!SaveDocument::Read(again, reread, error)) Broken("a written document does not read back");
+    if (SaveDocument::Write(reread) != again) Broken("a document changes when read and written");
+}
+
+// Restores a document into slots, as the stored progress is restored after its cipher.
 void Document(std::string_view text) {
     AllGameData loaded;
     std::string error;
     if (!SaveDocument::Read(text, loaded, error)) return;
     loaded.AddAllData();
     if (!loaded.GetData()) return;
-    loaded.Save();
-    const std::string again = SaveDocument::Write(loaded);
-    AllGameData reread;
-    if (!SaveDocument::Read(again, reread, error)) Broken("a written document does not read back");
-    if (SaveDocument::Write(reread) != again) Broken("a document changes when read and written");
+    WriteAndReadBack(loaded);
 }
 
 // A scratch folder of this process, removed at exit.
@@ -84,10 +90,9 @@ void SaveDecoder(const uint8_t* data, size_t size) {
         Document(rest);
         return;
     }
-    std::string failure;
-    const auto text = AESEncryption::Md5Decrypt(rest, &failure);
-    if (!text) return;
-    Document(*text);
+    AllGameData loaded;
+    std::string why;
+    if (DecodeStoredProgress(std::string(rest), loaded, why)) WriteAndReadBack(loaded);
 }
 
 void ContentLoader(const uint8_t* data, size_t size) {

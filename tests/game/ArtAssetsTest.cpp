@@ -110,6 +110,11 @@ std::vector<Expected> ExpectedPictures() {
     list.push_back({"ui/eater/body", 420, 360});
     list.push_back({"ui/eater/tongue", 64, 40});
     list.push_back({"ui/eater/tip", 80, 80});
+    list.push_back({"ui/zoo/slot", 200, 370});
+    list.push_back({"ui/zoo/slotChosen", 200, 370});
+    list.push_back({"ui/zoo/turntable", 560, 180});
+    list.push_back({"ui/zoo/up", 120, 120});
+    list.push_back({"ui/zoo/heart", 120, 120});
     for (const char* kind : kKinds)
         for (int level = 1; level <= 5; ++level)
             list.push_back({std::string("chibi_pets_pack/Textures/") + kind + "_0" + std::to_string(level),

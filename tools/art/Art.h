@@ -2,6 +2,7 @@
 // motifs (stars, sparkles, sticker edges) that several groups share.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
                           const std::vector<TreatEntry>& treats);
 // The five looks of every pet kind and the pets' shadow.
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
+// The zoo's slot cards, turntable and button icons.
+PictureList DrawZoo();
+// The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
+// sleeping puppy ("ui/restPet").
+PictureList DrawIcons(const EmojiFont& font);
+
+// The runner game's track, lanes, bubble, arrow, finish, flag and countdown digits (the
+// digits from the font at digitFont).
+PictureList DrawRunner(const EmojiFont& font, const std::filesystem::path& digitFont);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).

@@ -1,0 +1,431 @@
+// The parents' corner service: gate, pages, reminder and rest screen, tallies.
+#include "game/parents/ParentsCorner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/content/GameDefine.h"
+#include "game/parents/Backups.h"
+#include "game/parents/ParentsLayout.h"
+#include "game/save/DataManager.h"
+#include "game/shell/GameSceneManager.h"
+#include "game/shell/SoundManager.h"
+
+namespace parents {
+
+using engine::GameObject;
+using engine::PlayerPrefs;
+
+engine::Ref<ParentsCorner> ParentsCorner::Instance;
+std::function<std::time_t()> ParentsCorner::Now = [] { return std::time(nullptr); };
+
+namespace {
+
+constexpr const char* kErrorSound = "game/click_error";
+// Play time is written to the store at most this often (and when focus goes or the app ends).
+constexpr double kPersistEvery = 30;
+
+std::string Today() {
+    std::time_t now = ParentsCorner::Now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+    return buf;
+}
+
+GameObject* ChildNamed(GameObject* parent, const char* name) {
+    return parent ? parent->FindChild(name) : nullptr;
+}
+
+void Click() {
+    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
+}
+
+// Renamed as it goes, so that one built again in the same frame is the one found by name.
+void DestroyChild(GameObject* host, const char* name) {
+    while (GameObject* go = ChildNamed(host, name)) {
+        go->SetName(std::string(name) + " (closed)");
+        GameObject::Destroy(go);
+    }
+}
+
+void SaveStore() {
+    if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
+}
+
+}  // namespace
+
+GameObject* ParentsCorner::Host() {
+    return gameObject();
+}
+
+void ParentsCorner::Start() {
+    Instance = this;
+    _musicOn = PlayerPrefs::GetInt(kMusicKey, 1) != 0;
+    _volume = std::clamp(PlayerPrefs::GetInt(kVolumeKey, 100), 0, 100);
+    _reminder = PlayerPrefs::GetInt(kReminderKey, 0);
+    if (std::find(std::begin(kReminderChoices), std::end(kReminderChoices), _reminder) ==
+        std::end(kReminderChoices)) {
+        _reminder = 0;
+    }
+    _playDay = PlayerPrefs::GetString(kPlayDayKey);
+    _playSeconds = _playDay == Today() ? std::max(0, PlayerPrefs::GetInt(kPlaySecondsKey)) : 0;
+    _playDay = Today();
+    _persistedAt = _playSeconds;
+    _restAt = _reminder > 0 ? _reminder * 60.0 : 0;
+    _earned = PlayerPrefs::GetInt(kStarsEarnedKey, 0);
+    _spent = PlayerPrefs::GetInt(kStarsSpentKey, 0);
+    ApplySound();
+    Backups::MakeDaily(Now());
+}
+
+void ParentsCorner::Update() {
+    CountStars();
+    CountPlayTime();
+    CheckScene();
+}
+
+void ParentsCorner::OnApplicationFocus(bool focus) {
+    _focused = focus;
+    if (!focus) Persist();
+}
+
+void ParentsCorner::OnApplicationQuit() {
+    Persist();
+}
+
+// ---- tallies ------------------------------------------------------------------------------
+
+void ParentsCorner::CountStars() {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return;
+    const int32_t now = dm->MainData.StarNum.DataInt();
+    if (_starsKnown && now != _lastStars) {
+        const int64_t delta = static_cast<int64_t>(now) - _lastStars;
+        if (delta > 0)
+            _earned += delta;
+        else
+            _spent -= delta;
+        PlayerPrefs::SetInt(kStarsEarnedKey,
+                            static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
+        PlayerPrefs::SetInt(kStarsSpentKey,
+                            static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
+    }
+    _lastStars = now;
+    _starsKnown = true;
+}
+
+void ParentsCorner::CountPlayTime() {
+    if (!_focused) return;
+    _playSeconds += engine::Time::deltaTime();
+    if (_reminder > 0 && !_restDue && !restShown() && _playSeconds >= _restAt) _restDue = true;
+    if (_playSeconds - _persistedAt >= kPersistEvery) {
+        // The day has turned while playing: today's count starts again.
+        if (Today() != _playDay) {
+            _playDay = Today();
+            _playSeconds = 0;
+            _restAt = _reminder * 60.0;
+        }
+        PlayerPrefs::SetString(kPlayDayKey, _playDay);
+        PlayerPrefs::SetInt(kPlaySecondsKey, static_cast<int32_t>(_playSeconds));
+        _persistedAt = _playSeconds;
+    }
+}
+
+void ParentsCorner::Persist() {
+    PlayerPrefs::SetString(kPlayDayKey, _playDay);
+    PlayerPrefs::SetInt(kPlaySecondsKey, static_cast<int32_t>(_playSeconds));
+    _persistedAt = _playSeconds;
+    // The tallies and play time ride along with the progress; a run without progress to save
+    // writes them here.
+    SaveStore();
+}
+
+// ---- reminder and rest screen ---------------------------------------------------------------
+
+void ParentsCorner::CheckScene() {
+    const std::string& scene = engine::SceneManager::activeSceneName();
+    if (scene == _lastScene) return;
+    _lastScene = scene;
+    if (_restDue && scene != "logo" && scene != "loading" && !scene.empty()) ShowRest();
+}
+
+void ParentsCorner::ShowRest() {
+    _restDue = false;
+    if (restShown()) return;
+    CloseCorner();
+    CloseGate();
+    BuildRest(
+        Host(),
+        [] {
+            if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kRestSound);
+        },
+        [this] { OpenGate([this] { HideRest(); }); });
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kRestSound);
+}
+
+void ParentsCorner::HideRest() {
+    DestroyChild(Host(), kRestPanel);
+    // A new stretch of play before the next reminder.
+    _restAt = _playSeconds + _reminder * 60.0;
+}
+
+bool ParentsCorner::restShown() const {
+    GameObject* rest = ChildNamed(const_cast<ParentsCorner*>(this)->Host(), kRestPanel);
+    return rest && !rest->destroyed();
+}
+
+void ParentsCorner::SetReminder(int minutes) {
+    if (std::find(std::begin(kReminderChoices), std::end(kReminderChoices), minutes) ==
+        std::end(kReminderChoices)) {
+        return;
+    }
+    Click();
+    _reminder = minutes;
+    _restAt = minutes > 0 ? std::max(_playSeconds, minutes * 60.0) : 0;
+    if (minutes == 0) _restDue = false;
+    PlayerPrefs::SetInt(kReminderKey, minutes);
+    SaveStore();
+    RebuildPage();
+}
+
+// ---- sound ----------------------------------------------------------------------------------
+
+void ParentsCorner::ApplySound() {
+    if (SoundManager* sm = SoundManager::Instance.get()) {
+        sm->SetMusicOn(_musicOn);
+        sm->SetEffectsVolume(static_cast<float>(_volume) / 100.0f);
+    }
+}
+
+void ParentsCorner::SetMusic(bool on) {
+    Click();
+    _musicOn = on;
+    PlayerPrefs::SetInt(kMusicKey, on ? 1 : 0);
+    ApplySound();
+    SaveStore();
+    RebuildPage();
+}
+
+void ParentsCorner::SetVolume(int percent) {
+    _volume = std::clamp(percent, 0, 100);
+    PlayerPrefs::SetInt(kVolumeKey, _volume);
+    ApplySound();
+    Click();  // heard at the new volume
+    SaveStore();
+    RebuildPage();
+}
+
+// ---- gate -----------------------------------------------------------------------------------
+
+void ParentsCorner::NewGateDigits() {
+    _gateDigits.clear();
+    while (_gateDigits.size() < 3) {
+        char d = static_cast<char>('0' + engine::Random::Range(0, 10));
+        if (_gateDigits.find(d) == std::string::npos) _gateDigits += d;
+    }
+    _gateTyped = 0;
+}
+
+void ParentsCorner::OpenGate(std::function<void()> onPass) {
+    Click();
+    CloseGate();
+    _onPass = std::move(onPass);
+    NewGateDigits();
+    BuildGate(Host(), this, _gateDigits);
+}
+
+bool ParentsCorner::gateOpen() const {
+    GameObject* gate = ChildNamed(const_cast<ParentsCorner*>(this)->Host(), kGatePanel);
+    return gate && !gate->destroyed();
+}
+
+void ParentsCorner::GateDigit(int d) {
+    if (!gateOpen() || _gateDigits.empty()) return;
+    if (_gateDigits[_gateTyped] == static_cast<char>('0' + d)) {
+        Click();
+        if (++_gateTyped < _gateDigits.size()) return;
+        auto pass = std::move(_onPass);
+        CloseGate();
+        if (pass) pass();
+        return;
+    }
+    // A wrong digit: new digits to tap, from the start.
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kErrorSound);
+    NewGateDigits();
+    if (GameObject* gate = ChildNamed(Host(), kGatePanel)) {
+        if (GameObject* ask = gate->FindChild("Ask")) {
+            if (auto* t = ask->GetComponent<engine::Text>()) {
+                t->text = "请依次点出：" + DigitWords(_gateDigits);
+            }
+        }
+    }
+}
+
+void ParentsCorner::CloseGate() {
+    DestroyChild(Host(), kGatePanel);
+    _gateDigits.clear();
+    _gateTyped = 0;
+    _onPass = nullptr;
+}
+
+// ---- the corner -----------------------------------------------------------------------------
+
+void ParentsCorner::OpenCorner() {
+    if (cornerOpen()) return;
+    _replaced = false;
+    _message.clear();
+    BuildCornerFrame(Host(), this);
+    ShowPage(0);
+}
+
+bool ParentsCorner::cornerOpen() const {
+    GameObject* c = ChildNamed(const_cast<ParentsCorner*>(this)->Host(), kCornerPanel);
+    return c && !c->destroyed();
+}
+
+void ParentsCorner::CloseCorner() {
+    if (!cornerOpen()) return;
+    DestroyChild(Host(), "ConfirmPanel");
+    DestroyChild(Host(), kCornerPanel);
+    if (_replaced) {
+        _replaced = false;
+        // Every screen shows the progress it was built with: start again from the hall.
+        if (GameSceneManager::Instance) {
+            GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
+        }
+    }
+}
+
+void ParentsCorner::ShowPage(int page) {
+    if (page != _page) {
+        _message.clear();
+        if (cornerOpen()) Click();
+    }
+    _page = std::clamp(page, 0, 3);
+    RebuildPage();
+}
+
+void ParentsCorner::RebuildPage() {
+    GameObject* frame = ChildNamed(Host(), kCornerPanel);
+    if (!frame || frame->destroyed()) return;
+    if (GameObject* old = frame->FindChild("Page")) {
+        old->SetName("OldPage");
+        GameObject::Destroy(old);
+    }
+    GameObject* page = GameObject::Create("Page", frame);
+    page->transform()->SetSizeDelta({1340, 800});
+    page->transform()->SetLocalPosition({220, -90, 0});
+    switch (_page) {
+        case 0:
+            BuildSoundPage(page, this);
+            break;
+        case 1:
+            BuildTimePage(page, this);
+            break;
+        case 2: {
+            ProgressView view;
+            if (AlphabetManeger* cat = AlphabetManeger::Instance.get()) {
+                for (int t = 0; t < 6; ++t) {
+                    auto type = static_cast<GameDefine::LetterType>(t);
+                    const auto* dic = cat->GetLetterDic(type);
+                    if (!dic) continue;
+                    TypeProgress p;
+                    p.name = std::string(GameDefine::ToName(type));
+                    for (const auto& [id, letter] : *dic) {
+                        ++p.total;
+                        int times = cat->JudgeLetterTime(*letter);
+                        if (times > 0) ++p.learned;
+                        p.lessons += std::max(times, 0);
+                    }
+                    view.types.push_back(std::move(p));
+                }
+            }
+            if (DataManager* dm = DataManager::Instance) {
+                const auto& reports = dm->MainData.ReportList;
+                for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+                    view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");
+                }
+                view.stars = dm->MainData.StarNum.DataInt();
+                view.saveFailed = dm->LastSaveFailed();
+            }
+            view.earned = _earned;
+            view.spent = _spent;
+            BuildProgressPage(page, view);
+            break;
+        }
+        default: {
+            auto backups = Backups::List();
+            BuildBackupPage(
+                page, backups, Backups::Folder().string(), _message,
+                [this] {
+                    Click();
+                    std::string why;
+                    _message =
+                        Backups::Make("manual", Now(), why) ? "已经备份。" : "没有备份：" + why;
+                    RebuildPage();
+                },
+                [this, backups](size_t i) {
+                    if (i >= backups.size()) return;
+                    Click();
+                    auto file = backups[i].file;
+                    Confirm("用 " + backups[i].made +
+                                " 的备份替换现在的学习进度吗？\n现在的进度会先备份。",
+                            [this, file] {
+                                std::string why;
+                                if (Backups::Restore(file, Now(), why)) {
+                                    AfterProgressReplaced("已经恢复。");
+                                } else {
+                                    _message = "没有恢复：这个备份" + why + "。";
+                                    RebuildPage();
+                                }
+                            });
+                },
+                [this] {
+                    Click();
+                    Confirm("清除学习进度，从头开始吗？\n现在的进度会先备份。", [this] {
+                        std::string why;
+                        if (Backups::Reset(Now(), why)) {
+                            AfterProgressReplaced("已经重新开始。");
+                        } else {
+                            _message = "没有重新开始：" + why;
+                            RebuildPage();
+                        }
+                    });
+                });
+            break;
+        }
+    }
+}
+
+void ParentsCorner::Confirm(const std::string& question, std::function<void()> yes) {
+    DestroyChild(Host(), "ConfirmPanel");
+    BuildConfirm(
+        Host(), question,
+        [this, yes = std::move(yes)] {
+            Click();
+            DestroyChild(Host(), "ConfirmPanel");
+            yes();
+        },
+        [this] {
+            Click();
+            DestroyChild(Host(), "ConfirmPanel");
+        });
+}
+
+void ParentsCorner::AfterProgressReplaced(const std::string& message) {
+    _replaced = true;
+    _starsKnown = false;  // the new star count is neither earned nor spent
+    _message = message;
+    RebuildPage();
+}
+
+}  // namespace parents

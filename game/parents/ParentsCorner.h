@@ -1,0 +1,112 @@
+// The parents' corner service: the gate a pre-reader cannot pass by chance, the corner's pages
+// (sound, play time, progress, backups), the daily play-time reminder with its rest screen,
+// and the star and play-time tallies the corner shows. It lives for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "engine/GameObject.h"
+
+namespace parents {
+
+// Settings store keys of the corner (the saved progress document is not touched).
+inline constexpr const char* kMusicKey = "parents.music";        // 1 on (default), 0 off
+inline constexpr const char* kVolumeKey = "parents.volume";      // effects and voice, 0-100
+inline constexpr const char* kReminderKey = "parents.reminder";  // minutes: 0 (off), 15, 20, 30
+inline constexpr const char* kPlayDayKey = "parents.playDay";    // "yyyy-MM-dd" of the count
+inline constexpr const char* kPlaySecondsKey = "parents.playSeconds";
+inline constexpr const char* kStarsEarnedKey = "parents.starsEarned";
+inline constexpr const char* kStarsSpentKey = "parents.starsSpent";
+
+inline constexpr int kReminderChoices[] = {0, 15, 20, 30};
+inline constexpr int kVolumeStep = 25;
+
+// Names of the objects the corner builds, for layouts, tests and play scripts.
+inline constexpr const char* kGatePanel = "ParentsGate";
+inline constexpr const char* kCornerPanel = "ParentsCorner";
+inline constexpr const char* kRestPanel = "RestScreen";
+inline constexpr const char* kRestSound = "parents/rest";
+
+class ParentsCorner : public engine::Component {
+  public:
+    static engine::Ref<ParentsCorner> Instance;
+
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationQuit() override;
+
+    // The gate: three digits written as words to be tapped on a keypad. onPass runs once the
+    // right digits were tapped in order; closing the gate runs nothing.
+    void OpenGate(std::function<void()> onPass);
+    bool gateOpen() const;
+    // The digits the gate asks for now (empty while it is closed); for play scripts.
+    const std::string& gateDigits() const { return _gateDigits; }
+    // A tap on keypad digit d (the keypad's buttons call it).
+    void GateDigit(int d);
+    void CloseGate();
+
+    // The corner itself (after the gate) and its pages.
+    void OpenCorner();
+    void CloseCorner();
+    bool cornerOpen() const;
+    void ShowPage(int page);  // 0 sound, 1 time, 2 progress, 3 backups
+
+    // Sound settings, applied at once and kept.
+    bool musicOn() const { return _musicOn; }
+    int volume() const { return _volume; }
+    void SetMusic(bool on);
+    void SetVolume(int percent);
+
+    // Play time of today (seconds with the window focused) and the reminder.
+    double playSeconds() const { return _playSeconds; }
+    int reminderMinutes() const { return _reminder; }
+    void SetReminder(int minutes);
+    bool restShown() const;
+
+    // Stars earned and spent since the tallies began.
+    int64_t starsEarned() const { return _earned; }
+    int64_t starsSpent() const { return _spent; }
+
+    // The clock of dates (tests set a fixed one).
+    static std::function<std::time_t()> Now;
+
+  private:
+    void ApplySound();
+    void CountStars();
+    void CountPlayTime();
+    void CheckScene();
+    void ShowRest();
+    void HideRest();
+    void NewGateDigits();
+    void Persist();
+    void RebuildPage();
+    void Confirm(const std::string& question, std::function<void()> yes);
+    void AfterProgressReplaced(const std::string& message);
+    engine::GameObject* Host();
+
+    bool _musicOn = true;
+    int _volume = 100;
+    int _reminder = 0;
+    std::string _playDay;
+    double _playSeconds = 0;
+    double _restAt = 0;        // play seconds at which the rest screen is due
+    double _persistedAt = -1;  // play seconds last written to the store
+    bool _restDue = false;
+    bool _focused = true;
+    int64_t _earned = 0, _spent = 0;
+    int32_t _lastStars = 0;
+    bool _starsKnown = false;
+    std::string _lastScene;
+    std::string _gateDigits;
+    size_t _gateTyped = 0;
+    std::function<void()> _onPass;
+    int _page = 0;
+    bool _replaced = false;  // the progress was restored or reset while the corner was open
+    std::string _message;    // a line shown on the backups page after an action
+};
+
+}  // namespace parents

@@ -1,0 +1,234 @@
+// Layouts of the parents' corner: gate, corner pages, confirmation and rest screen.
+#include "game/parents/ParentsLayout.h"
+
+#include "engine/UI.h"
+#include "game/parents/ParentsCorner.h"
+#include "game/shell/LayoutKit.h"
+
+namespace parents {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+namespace {
+
+const Color kDim = Color(0, 0, 0, 0.6f);
+const Color kNight = Color::Bytes(28, 40, 82);
+const Color kBlueBtn = Color::Bytes(42, 96, 160);
+const Color kGreenBtn = Color::Bytes(31, 110, 58);
+const Color kGreyBtn = Color::Bytes(96, 96, 104);
+const Color kRedBtn = Color::Bytes(168, 44, 38);
+const Color kWarn = Color::Bytes(176, 32, 28);
+constexpr bool kCatches = true;
+
+void OnClick(GameObject* btn, std::function<void()> fn) {
+    if (auto* b = layout::ButtonOf(btn)) b->AddListener(std::move(fn));
+}
+
+engine::Text* Line(GameObject* parent, const std::string& name, const std::string& text,
+                   Vector2 pos, Vector2 size, int font, Color color = layout::kInk) {
+    engine::Text* t = layout::MakeText(parent, name, text, pos, size, font, color);
+    t->alignment = engine::TextAnchor::MiddleLeft;
+    return t;
+}
+
+// What a backup's kind says to a parent.
+std::string KindLabel(const std::string& kind) {
+    if (kind == "manual") return "手动备份";
+    if (kind == "daily") return "每日备份";
+    if (kind == "before-reset") return "重新开始前";
+    if (kind == "before-restore") return "恢复前";
+    return kind;
+}
+
+}  // namespace
+
+std::string DigitWords(const std::string& digits) {
+    static const char* const kWords[] = {"零", "一", "二", "三", "四",
+                                         "五", "六", "七", "八", "九"};
+    std::string out;
+    for (char c : digits) {
+        if (c < '0' || c > '9') continue;
+        if (!out.empty()) out += "  ";
+        out += kWords[c - '0'];
+    }
+    return out;
+}
+
+GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& digits) {
+    GameObject* gate = layout::MakeFullPanel(host, kGatePanel, kDim, kCatches);
+    layout::MakePanel(gate, "Card", {0, 0}, {1500, 960}, layout::kCream, 48, kCatches);
+    layout::MakeText(gate, "Title", "家长验证", {-330, 410}, {700, 90}, 64)->bold = true;
+    layout::MakeText(gate, "Ask", "请依次点出：" + DigitWords(digits), {-330, 320}, {760, 90}, 52);
+    layout::MakeText(gate, "Why", "这里是给家长的设置", {-330, 245}, {760, 60}, 38,
+                     Color::Bytes(90, 90, 96));
+    // A keypad of numerals 1-9 and 0, in the left half; the words above name the digits.
+    const Vector2 key{190, 160};
+    const float gap = 20, x0 = -330 - key.x - gap, y0 = 120;
+    for (int d = 0; d <= 9; ++d) {
+        int row = d == 0 ? 3 : (d - 1) / 3;
+        int col = d == 0 ? 1 : (d - 1) % 3;
+        Vector2 at{x0 + col * (key.x + gap), y0 - row * (key.y + gap)};
+        GameObject* b = layout::MakeButton(gate, "GateDigit" + std::to_string(d), std::to_string(d),
+                                           at, key, kBlueBtn, "", 84);
+        OnClick(b, [corner, d] { corner->GateDigit(d); });
+    }
+    GameObject* close =
+        layout::MakeButton(gate, "GateCloseBtn", "返回", {480, -330}, {340, 170}, kGreyBtn, "", 60);
+    OnClick(close, [corner] { corner->CloseGate(); });
+    layout::MakeText(gate, "Hint", "孩子请点“返回”", {480, 0}, {560, 300}, 44,
+                     Color::Bytes(90, 90, 96));
+    return gate;
+}
+
+GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
+    GameObject* frame = layout::MakeFullPanel(host, kCornerPanel, layout::kCream, kCatches);
+    layout::MakeText(frame, "Title", "家长中心", {0, 450}, {900, 110}, 70)->bold = true;
+    static const char* const kPages[] = {"声音", "时间", "学习记录", "备份"};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* b = layout::MakeButton(frame, "PageBtn" + std::to_string(i), kPages[i],
+                                           {-690, 250 - i * 200.0f}, {420, 170}, kBlueBtn, "", 56);
+        OnClick(b, [corner, i] { corner->ShowPage(i); });
+    }
+    GameObject* close = layout::MakeButton(frame, "CornerCloseBtn", "关闭", {690, 430}, {340, 170},
+                                           kGreyBtn, "", 60);
+    OnClick(close, [corner] { corner->CloseCorner(); });
+    layout::MakePanel(frame, "PageCard", {220, -90}, {1340, 800}, Color::Bytes(255, 255, 255), 40);
+    layout::MakeNode(frame, "Page", {220, -90}, {1340, 800});
+    return frame;
+}
+
+void BuildSoundPage(GameObject* page, ParentsCorner* corner) {
+    Line(page, "MusicText", "背景音乐", {-340, 220}, {560, 100}, 56);
+    GameObject* music =
+        layout::MakeButton(page, "MusicBtn", corner->musicOn() ? "开" : "关", {260, 220},
+                           {300, 170}, corner->musicOn() ? kGreenBtn : kGreyBtn, "", 64);
+    OnClick(music, [corner] { corner->SetMusic(!corner->musicOn()); });
+
+    Line(page, "VolumeText", "音效和语音", {-340, -20}, {560, 100}, 56);
+    GameObject* down =
+        layout::MakeButton(page, "VolumeDownBtn", "-", {60, -20}, {190, 170}, kBlueBtn, "", 90);
+    OnClick(down, [corner] { corner->SetVolume(corner->volume() - kVolumeStep); });
+    layout::MakeText(page, "VolumeLabel", std::to_string(corner->volume()) + "%", {260, -20},
+                     {200, 100}, 56);
+    GameObject* up =
+        layout::MakeButton(page, "VolumeUpBtn", "+", {460, -20}, {190, 170}, kBlueBtn, "", 90);
+    OnClick(up, [corner] { corner->SetVolume(corner->volume() + kVolumeStep); });
+    Line(page, "Note", "改动立刻生效，下次打开也保持。", {-100, -250}, {1100, 80}, 40,
+         Color::Bytes(90, 90, 96));
+}
+
+void BuildTimePage(GameObject* page, ParentsCorner* corner) {
+    Line(page, "Ask", "每天玩多久后提醒休息", {-80, 280}, {1160, 90}, 52);
+    for (size_t i = 0; i < std::size(kReminderChoices); ++i) {
+        int minutes = kReminderChoices[i];
+        std::string label = minutes == 0 ? "不提醒" : std::to_string(minutes) + " 分钟";
+        GameObject* b = layout::MakeButton(
+            page, "Reminder" + std::to_string(minutes), label, {-480 + 320.0f * i, 120}, {290, 170},
+            corner->reminderMinutes() == minutes ? kGreenBtn : kBlueBtn, "", 50);
+        OnClick(b, [corner, minutes] { corner->SetReminder(minutes); });
+    }
+    int minutes = static_cast<int>(corner->playSeconds() / 60);
+    Line(page, "PlayTimeLabel", "今天已经玩了 " + std::to_string(minutes) + " 分钟", {-80, -70},
+         {1160, 90}, 52);
+    Line(page, "Note",
+         "时间到了以后，下一次换画面时会出现休息画面，\n只有家长通过验证才能继续。"
+         "只计算窗口在前台的时间。",
+         {-80, -250}, {1160, 200}, 40, Color::Bytes(90, 90, 96));
+}
+
+void BuildProgressPage(GameObject* page, const ProgressView& view) {
+    float y = 330;
+    for (const TypeProgress& t : view.types) {
+        Line(page, "Type_" + t.name,
+             t.name + "：学会 " + std::to_string(t.learned) + " / " + std::to_string(t.total) +
+                 " 个，共学 " + std::to_string(t.lessons) + " 次",
+             {-60, y}, {1200, 64}, 42);
+        y -= 64;
+    }
+    y -= 16;
+    std::string exams = "考试成绩：";
+    if (view.exams.empty()) exams += "还没有考试";
+    Line(page, "ExamTitle", exams, {-60, y}, {1200, 64}, 42);
+    y -= 60;
+    for (size_t i = 0; i < view.exams.size() && i < 4; ++i) {
+        Line(page, "Exam" + std::to_string(i), "　" + view.exams[i], {-60, y}, {1200, 56}, 38);
+        y -= 56;
+    }
+    Line(page, "Stars",
+         "星星：现在 " + std::to_string(view.stars) + " 颗，一共得到 " +
+             std::to_string(view.earned) + " 颗，花掉 " + std::to_string(view.spent) + " 颗",
+         {-60, -330}, {1200, 64}, 42);
+    if (view.saveFailed) {
+        Line(page, "SaveWarning", "注意：学习进度没能保存（存储空间满了或不能写入）。", {-60, -390},
+             {1200, 60}, 40, kWarn);
+    }
+}
+
+void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
+                     const std::string& folder, const std::string& message,
+                     std::function<void()> backupNow, std::function<void(size_t)> restore,
+                     std::function<void()> reset) {
+    OnClick(layout::MakeButton(page, "BackupNowBtn", "现在备份", {-420, 300}, {420, 170}, kGreenBtn,
+                               "", 54),
+            std::move(backupNow));
+    OnClick(
+        layout::MakeButton(page, "ResetBtn", "重新开始", {420, 300}, {420, 170}, kRedBtn, "", 54),
+        std::move(reset));
+    float y = 150;
+    if (backups.empty()) Line(page, "NoBackups", "还没有备份。", {-80, y}, {1100, 70}, 44);
+    for (size_t i = 0; i < backups.size(); ++i) {
+        std::string label = backups[i].made + "  " + KindLabel(backups[i].kind);
+        Line(page, "Backup" + std::to_string(i), label, {-240, y}, {820, 70}, 38);
+        GameObject* b = layout::MakeButton(page, "RestoreBtn" + std::to_string(i), "恢复", {500, y},
+                                           {220, 66}, kBlueBtn, "", 38);
+        OnClick(b, [restore, i] { restore(i); });
+        y -= 78;
+    }
+    if (!message.empty()) Line(page, "Message", message, {-80, -330}, {1160, 60}, 40, kGreenBtn);
+    Line(page, "Folder", "备份文件夹：" + folder, {-80, -380}, {1160, 50}, 30,
+         Color::Bytes(90, 90, 96));
+}
+
+GameObject* BuildConfirm(GameObject* host, const std::string& question, std::function<void()> yes,
+                         std::function<void()> no) {
+    GameObject* box = layout::MakeFullPanel(host, "ConfirmPanel", kDim, kCatches);
+    layout::MakePanel(box, "Box", {0, 0}, {1200, 620}, layout::kCream, 48, kCatches);
+    layout::MakeText(box, "Question", question, {0, 120}, {1080, 260}, 52);
+    OnClick(
+        layout::MakeButton(box, "ConfirmYesBtn", "确定", {-240, -170}, {380, 170}, kRedBtn, "", 60),
+        std::move(yes));
+    OnClick(
+        layout::MakeButton(box, "ConfirmNoBtn", "取消", {240, -170}, {380, 170}, kGreenBtn, "", 60),
+        std::move(no));
+    return box;
+}
+
+GameObject* BuildRest(GameObject* host, std::function<void()> replay,
+                      std::function<void()> parents) {
+    GameObject* rest = layout::MakeFullPanel(host, kRestPanel, kNight, kCatches);
+    // The moon: a pale disc with a disc of the sky over one side.
+    layout::MakePanel(rest, "Moon", {-620, 300}, {220, 220}, Color::Bytes(255, 236, 160), 110);
+    layout::MakePanel(rest, "MoonShade", {-560, 340}, {200, 200}, kNight, 100);
+    const Vector2 stars[] = {{-300, 400}, {120, 430}, {520, 360},  {760, 420},
+                             {-820, 60},  {820, 120}, {-120, 300}, {380, 250}};
+    for (size_t i = 0; i < std::size(stars); ++i) {
+        layout::MakePanel(rest, "Star" + std::to_string(i), stars[i], {22, 22},
+                          Color::Bytes(255, 246, 200), 11);
+    }
+    GameObject* pet = layout::MakeNode(rest, "RestPet", {0, -60}, {520, 520});
+    layout::MakePictureOrPanel(pet, "Picture", "ui/restPet", {0, 0}, {520, 520},
+                               Color::Bytes(210, 170, 120), 260);
+    auto* img = pet->AddComponent<engine::Image>();
+    img->color = Color(1, 1, 1, 0);  // an invisible touch area over the picture
+    pet->AddComponent<engine::Button>()->AddListener(std::move(replay));
+    layout::MakeText(rest, "Title", "休息一下吧！", {0, 350}, {900, 140}, 96, Color::White())
+        ->bold = true;
+    OnClick(layout::MakeButton(rest, "RestParentsBtn", "家长", {760, -400}, {240, 170}, kGreyBtn,
+                               "", 56),
+            std::move(parents));
+    return rest;
+}
+
+}  // namespace parents

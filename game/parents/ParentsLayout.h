@@ -1,0 +1,55 @@
+// Layouts of the parents' corner: the gate, the corner with its four pages, the confirmation
+// box and the rest screen. Text may be read here; touch targets stay as big as elsewhere.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "game/parents/Backups.h"
+
+namespace parents {
+
+class ParentsCorner;
+
+// The digits of the gate written as words ("七 三 五").
+std::string DigitWords(const std::string& digits);
+
+engine::GameObject* BuildGate(engine::GameObject* host, ParentsCorner* corner,
+                              const std::string& digits);
+// The corner's frame: title, page buttons, close button and an empty "Page" node.
+engine::GameObject* BuildCornerFrame(engine::GameObject* host, ParentsCorner* corner);
+
+struct TypeProgress {
+    std::string name;  // the letter type's name
+    int learned = 0;   // letters learned at least once
+    int total = 0;     // letters of the type
+    int lessons = 0;   // lessons taken over all its letters
+};
+struct ProgressView {
+    std::vector<TypeProgress> types;
+    std::vector<std::string> exams;  // "yyyy/MM/dd HH:mm  90 分", newest first
+    int stars = 0;
+    long long earned = 0, spent = 0;
+    bool saveFailed = false;
+};
+
+void BuildSoundPage(engine::GameObject* page, ParentsCorner* corner);
+void BuildTimePage(engine::GameObject* page, ParentsCorner* corner);
+void BuildProgressPage(engine::GameObject* page, const ProgressView& view);
+void BuildBackupPage(engine::GameObject* page, const std::vector<BackupEntry>& backups,
+                     const std::string& folder, const std::string& message,
+                     std::function<void()> backupNow, std::function<void(size_t)> restore,
+                     std::function<void()> reset);
+
+// A question with 确定 and 取消 over everything under host.
+engine::GameObject* BuildConfirm(engine::GameObject* host, const std::string& question,
+                                 std::function<void()> yes, std::function<void()> no);
+
+// The rest screen: night sky, the sleeping pet (touch it to hear the prompt again) and a small
+// button for parents that opens the gate.
+engine::GameObject* BuildRest(engine::GameObject* host, std::function<void()> replay,
+                              std::function<void()> parents);
+
+}  // namespace parents
