@@ -3,6 +3,7 @@
 
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
@@ -29,6 +30,7 @@ bool RegisterGame() {
     drag_game::RegisterDragGame();
     runner::RegisterRunner();
     RegisterHall();
+    RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
     return true;

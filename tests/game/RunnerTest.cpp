@@ -246,11 +246,16 @@ TEST_F(RunnerTest, RunningIntoAnObstaclePlaysTheErrorSoundMakesItJumpAndCostsNot
     ClearTrack();
     game_->SetColliderPet({PetX() + 300, PetY(), 0});
     GameObject* obstacle = game_->_basePetList.back().get();
-    Wait(2.0f);
-    EXPECT_EQ(Heard("game/click_error"), 1);
     auto* animator = obstacle->child(0)->child(0)->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->currentState(), "jump");
+    // The jump plays once; the obstacle then stands idle again.
+    bool jumped = false;
+    for (int f = 0; f < 120; ++f) {
+        Step();
+        jumped = jumped || animator->currentState() == "jump";
+    }
+    EXPECT_EQ(Heard("game/click_error"), 1);
+    EXPECT_TRUE(jumped);
     EXPECT_EQ(game_->collected(), 0);
     EXPECT_EQ(Save().StarNum.DataInt(), 50);
 }

@@ -388,4 +388,54 @@ TEST(SaveCipherTest, DecryptFailuresAreReportedNotReturnedAsText) {
     EXPECT_FALSE(AESEncryption::Md5Decrypt(StoredWithOtherKey(std::string(40, 'a'))).has_value());
 }
 
+// Save requests made during a frame are one save at the end of that frame: written before the
+// frame ends, and not again in a frame nobody asks.
+TEST_F(SaveStoreTest, SaveRequestsOfOneFrameAreOneSaveAtItsEnd) {
+    DataManager* store = StartStore();
+    saves_ = 0;
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    EXPECT_EQ(saves_, 0);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+    EXPECT_FALSE(store->saveRequested());
+    AllGameData read;
+    std::string error;
+    ASSERT_TRUE(SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read,
+                                   error))
+        << error;
+    read.AddAllData();
+    read.GetData();
+    EXPECT_EQ(read.StarNum.DataInt(), 2);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+}
+
+// Screens that change the progress without asking (a pet bought, an exam's fee and grade) are
+// saved at the end of that frame all the same; a frame without a change writes nothing.
+TEST_F(SaveStoreTest, EveryChangeOfTheProgressIsSavedAtTheEndOfItsFrame) {
+    DataManager* store = StartStore();
+    saves_ = 0;
+    store->MainData.StarNum.ChangeValue(40);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+    store->MainData.PetName.StringListAdd("puppy");
+    store->MainData.StarNum.ChangeValue(-40);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 2);
+    store->MainData.ReportList.push_back(ExamReportData{"2026/12/24 10:00", 90, {}});
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 3);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 3);
+    NewRun();
+    store = StartStore();
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+    EXPECT_EQ(store->MainData.PetName.StringList(), std::vector<std::string>{"puppy"});
+    EXPECT_EQ(store->MainData.ReportList.size(), 1u);
+}
+
 }  // namespace
