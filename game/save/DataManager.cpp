@@ -84,6 +84,10 @@ void DataManager::ReportSaves() {
 
 void DataManager::GetGameData(const std::string& key) {
     FinishSaves();  // read what is on disk, not what is on its way
+    if (engine::PlayerPrefs::SavingOff()) {
+        loadData = false;
+        return;
+    }
     if (engine::PlayerPrefs::HasKey(key)) {
         const auto refuse = [&](const std::string& why) {
             loadData = false;
@@ -106,7 +110,10 @@ void DataManager::GetGameData(const std::string& key) {
 void DataManager::SaveData() {
     _saveRequested = false;
     _savedStamp = ChangeStamp();
-    if (!loadData) return;
+    if (!loadData) {
+        _saveFailed = true;  // whatever this run earns is not kept
+        return;
+    }
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;

@@ -29,6 +29,8 @@ class DataManager : public engine::Component {
     // Loads the progress stored under key into MainData. A stored value that cannot be
     // decoded, decrypted, read or restored leaves MainData as it was, turns saving off for
     // the run (loadData false, so the stored text is never overwritten) and logs one line.
+    // Saving is off as well when the settings store itself is off for the run (its file
+    // could not be read; it has logged its own line).
     void GetGameData(const std::string& key);
     // Writes the progress under dataKey unless its document is the blank one; does nothing
     // before a successful load. The document is built here; enciphering and the store write
@@ -44,8 +46,9 @@ class DataManager : public engine::Component {
     bool saveRequested() const { return _saveRequested; }
 
     // True while the last attempt to write the progress failed (a full disk, a read-only
-    // folder); shown to parents, never to the child. Known once the writer has reported the
-    // attempt (the next frame, or FinishSaves).
+    // folder; each failure is logged) or saving is off for the run; shown to parents, never
+    // to the child. A write's failure is known once the writer has reported it (the next
+    // frame, or FinishSaves).
     bool LastSaveFailed() const { return _saveFailed; }
 
     // Developer diagnostics.

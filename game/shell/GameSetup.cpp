@@ -1,6 +1,7 @@
 // Registers the app's scenes and templates and checks the content before the first scene.
 #include <cstdio>
 
+#include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
@@ -17,7 +18,7 @@
 
 bool RegisterGame() {
     if (auto fault = AlphabetManeger::CheckContent()) {
-        std::fprintf(stderr, "pinyin-pets: %s\n", fault->c_str());
+        std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault).c_str());
         return false;
     }
     RegisterWidgetTemplates();

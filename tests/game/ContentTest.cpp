@@ -358,6 +358,12 @@ TEST(ContentParse, BadFilesGiveOneErrorNamingTheFile) {
         {"ill-formed UTF-8", true, "{\"id\": 1, \"word\": \"\xff\"}", "not valid JSON"},
         {"array", false, "[1, 2]", "not a JSON object but array"},
         {"bare number", true, "7", "not a JSON object but number"},
+        {"number too large for a double", true, "2e400", "number overflow"},
+        {"pitch too large for a double", false,
+         "{\"letterType\": 1, \"id\": 31, \"letter\": \"a\", \"sprite\": [\"1\"], "
+         "\"audio\": \"\", \"pitch\": 1e400, \"pitchPos\": 0, \"offsetIndex\": 0, "
+         "\"offsetPos\": 0, \"isAnswer\": 0, \"selectAnswer\": 0}",
+         "number overflow"},
         {"missing key", false, With(GoodLetter(), [](json& j) { j.erase("pitchPos"); }),
          "missing key \"pitchPos\""},
         {"id as text", false, With(GoodLetter(), [](json& j) { j["id"] = "41"; }),

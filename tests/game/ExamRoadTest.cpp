@@ -68,6 +68,8 @@ class ExamRoadTest : public ::testing::Test {
     }
 
     int RunApp(const std::string& script, int seed = 11) {
+        // The data folder is the app's while it runs: one copy of it per folder.
+        engine::PlayerPrefs::ResetForTests();
         fs::path log = dir_ / "app.log";
         std::string cmd = std::string("'") + PP_BINARY_DIR + "/pinyin-pets' --headless --seed " +
                           std::to_string(seed) + " --seconds 900 --data-dir '" +

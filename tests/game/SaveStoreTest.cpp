@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +168,7 @@ TEST_F(SaveStoreTest, AFailedWriteIsLoggedOnTheFrameAndTriedAgainAtTheNextSave) 
     store->MainData.StarNum.ChangeValue(1);
     bool failing = true;
     engine::PlayerPrefs::SetFaultHookForTests(
-        [&failing](engine::PlayerPrefs::SaveStage) { return !failing; });
+        [&failing](engine::PlayerPrefs::FileStep) { return failing ? EIO : 0; });
     store->SaveData();
     store->FinishSaves();
     EXPECT_EQ(saves_, 0);
@@ -326,6 +327,73 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot be restored: StarNum"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A disk that stays full: every save says so in the log, the app goes on, and the store
+// tells whoever asks that progress is not being kept.
+TEST_F(SaveStoreTest, PersistentSaveFailureIsLoggedPerSaveAndExposed) {
+    DataManager* store = StartStore();
+    EXPECT_FALSE(store->LastSaveFailed());
+    store->MainData.StarNum.ChangeValue(1);
+    engine::PlayerPrefs::SetFaultHookForTests([](engine::PlayerPrefs::FileStep step) {
+        return step == engine::PlayerPrefs::FileStep::WriteTemp ? ENOSPC : 0;
+    });
+    engine::Log::ClearLines();
+    for (int i = 0; i < 3; ++i) {
+        store->SaveData();
+        store->FinishSaves();  // the writer's report
+        EXPECT_TRUE(store->LastSaveFailed());
+        engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    }
+    ASSERT_EQ(engine::Log::Lines().size(), 3u);
+    for (const auto& line : engine::Log::Lines()) {
+        EXPECT_NE(line.find("could not save"), std::string::npos) << line;
+    }
+    EXPECT_EQ(saves_, 0);
+    EXPECT_FALSE(fs::exists(StoreFile()));
+
+    // Space again: the next save keeps everything and the failure is over.
+    engine::PlayerPrefs::SetFaultHookForTests(nullptr);
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_FALSE(store->LastSaveFailed());
+    EXPECT_EQ(saves_, 1);
+    NewRun();
+    EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 1);
+}
+
+// A good store file that cannot be read at start (a brief I/O error, no file handles left)
+// keeps the child's progress: it is not moved aside and blank progress never replaces it.
+TEST_F(SaveStoreTest, StoreFileThatCannotBeReadKeepsTheProgressAndSavesNothing) {
+    {
+        DataManager* store = StartStore();
+        store->MainData.StarNum.ChangeValue(5);
+        store->SaveData();
+        store->FinishSaves();
+        ASSERT_EQ(saves_, 1);
+    }
+    const std::string bytes = ReadFile(StoreFile());
+    for (int err : {EIO, EMFILE, ENOMEM, EACCES}) {
+        SCOPED_TRACE(err);
+        NewRun();
+        engine::PlayerPrefs::ResetForTests();
+        engine::PlayerPrefs::SetFaultHookForTests([err](engine::PlayerPrefs::FileStep step) {
+            return step == engine::PlayerPrefs::FileStep::OpenStore ? err : 0;
+        });
+        engine::Log::ClearLines();
+        engine::PlayerPrefs::Open(root_);
+        DataManager* store = StartStore();
+        EXPECT_FALSE(store->loadData);
+        EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+        store->MainData.StarNum.ChangeValue(1);
+        store->SaveData();
+        engine::Application::SetFocus(false);
+        EXPECT_TRUE(store->LastSaveFailed());
+        EXPECT_EQ(engine::Log::Lines().size(), 1u);
+        EXPECT_EQ(ReadFile(StoreFile()), bytes);
+    }
+    NewRun();
+    EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 5);
+}
+
 TEST_F(SaveStoreTest, LogLineStaysOneLineWhateverTheDocumentHeld) {
     StoreValue(
         AESEncryption::Md5Encrypt(R"({"ReportList":[{"exam":[{"letter":{"letterType":"a\nb"}}]}]})")
@@ -391,8 +459,8 @@ TEST_F(SaveStoreTest, SaveRequestsOfOneFrameAreOneSaveAtItsEnd) {
     EXPECT_EQ(saves_, 1);
     AllGameData read;
     std::string error;
-    ASSERT_TRUE(SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read,
-                                   error))
+    ASSERT_TRUE(
+        SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read, error))
         << error;
     read.AddAllData();
     read.GetData();
