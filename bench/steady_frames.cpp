@@ -1,11 +1,16 @@
 // Heap allocations and time of one steady frame on each screen, headless (arg 0) and with
 // drawing on SDL's offscreen window (arg 1): the hall with and without a walking pet, the letter
 // chart, a lesson while a letter is being written, and the drag game while an item is dragged;
-// the baseline is a frame of an empty canvas. A counting operator new gives "allocs_per_frame".
+// the zoo, the exam's front page and the runner game between the rows it lays; the baseline is a
+// frame of an empty canvas. A counting operator new gives "allocs_per_frame"; the runner's frames
+// in which a letter is picked up, an obstacle hit or a star lands are left out of it and counted
+// as "allocs_per_event_frame".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +29,9 @@
 #include "game/learning/LessonLayout.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/DragGameLayout.h"
+#include "game/pets/PetGameScene.h"
 #include "game/pets/PetScene.h"
+#include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
@@ -36,7 +43,7 @@ namespace {
 
 using namespace engine;
 
-enum Screen { kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam };
+enum Screen { kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam, kRunner };
 
 const char* Name(Screen s) {
     switch (s) {
@@ -54,14 +61,24 @@ const char* Name(Screen s) {
             return "drag game, dragging";
         case kZoo:
             return "zoo, pet on the turntable";
-        default:
+        case kExam:
             return "exam, front page";
+        default:
+            return "runner, between rows";
     }
 }
+
+// Frames of the measurement in which something happened (the runner's pickups, hits and stars
+// landing) and their allocations: set by a screen's frame, left out of its steady figure.
+long gEventFrames = 0;
+long gEventAllocs = 0;
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) Engine::Step(Engine::kHeadlessFrame);
 }
+
+// Undoes what a screen's set-up registered beyond the engine (a log observer).
+std::function<void()> gRemoveObserver;
 
 // Opens the screen on a fresh engine; returns what one benchmark frame does, or an empty
 // function when the screen did not open.
@@ -92,6 +109,7 @@ std::function<void()> Open(Screen screen, bool sdl) {
     drag_game::RegisterDragGame();
     zoo::RegisterZoo();
     RegisterExamScene();
+    runner::RegisterRunner();
     if (!bench_support::LoadServices()) return {};
     AllGameData& data = DataManager::Instance->MainData;
     switch (screen) {
@@ -172,6 +190,51 @@ std::function<void()> Open(Screen screen, bool sdl) {
             Engine::RunFor(1.0f);
             if (SceneManager::activeSceneName() != "exam") return {};
             return step;
+        case kRunner: {
+            data.PetName.AddKeyValue("puppy", 1);
+            data.PetName.ChangeValue(std::string("puppy"));
+            data.AlphabetLearnType.AddKeyValue("单韵母", 80);
+            SceneManager::LoadScene("petGame");
+            Engine::RunFor(12.0f);
+            PetGameScene* game = PetGameScene::Instance;
+            if (!game || !game->_ready || game->_gameStop || game->_itemList.empty()) return {};
+            // The run goes on for ever: the finish moves away before the pet reaches it. A row
+            // is laid every kTileSpacing / speed seconds (about 400 frames); the measured
+            // frames start just after one, so none of them lays a row.
+            Ref<PetGameScene> ref(game);
+            auto tilesAt = [ref] {
+                float leftmost = 1e9f;
+                for (auto& t : ref->bgs)
+                    leftmost = std::min(leftmost, t->transform()->localPosition().x);
+                return leftmost;
+            };
+            const float before = tilesAt();
+            for (int i = 0; i < 60 * 10 && tilesAt() == before; ++i) step();
+            if (tilesAt() == before) return {};
+            Frames(2);
+            // A frame in which a letter is picked up, an obstacle is hit (both are heard) or a
+            // star lands is an event frame, counted apart.
+            auto heard = std::make_shared<bool>(false);
+            const int observer = Log::AddObserver([heard](std::string_view kind, std::string_view) {
+                if (kind == "sound") *heard = true;
+            });
+            gRemoveObserver = [observer] { Log::RemoveObserver(observer); };
+            return [ref, heard] {
+                PetGameScene* g = ref.get();
+                if (!g) return;
+                if (g->_meter > g->_distance - 500) g->_meter = 2000;
+                *heard = false;
+                const int32_t collected = g->collected(), stars = g->starNum;
+                const size_t onTrack = g->_itemList.size(), obstacles = g->_basePetList.size();
+                const long before = alloc_counter::gCount.load();
+                Engine::Step(Engine::kHeadlessFrame);
+                if (*heard || g->collected() != collected || g->starNum != stars ||
+                    g->_itemList.size() != onTrack || g->_basePetList.size() != obstacles) {
+                    ++gEventFrames;
+                    gEventAllocs += alloc_counter::gCount.load() - before;
+                }
+            };
+        }
         default:
             return {};
     }
@@ -183,6 +246,8 @@ void SteadyFrame(benchmark::State& state) {
     std::function<void()> frame = Open(screen, sdl);
     if (!frame) {
         state.SkipWithError("the screen did not open");
+        if (gRemoveObserver) gRemoveObserver();
+        gRemoveObserver = nullptr;
         bench_support::Stop();
         return;
     }
@@ -190,18 +255,29 @@ void SteadyFrame(benchmark::State& state) {
     // The save of the last scene change is on disk before counting starts.
     if (DataManager::Instance) DataManager::Instance->FinishSaves();
     long allocations = 0;
+    gEventFrames = gEventAllocs = 0;
     {
         alloc_counter::Scope count;
         for (auto _ : state) frame();
         allocations = count.count();
     }
     state.SetLabel(std::string(Name(screen)) + (sdl ? ", sdl" : ", headless"));
+    const long steady = static_cast<long>(state.iterations()) - gEventFrames;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        steady > 0 ? static_cast<double>(allocations - gEventAllocs) / static_cast<double>(steady)
+                   : 0;
+    if (gEventFrames > 0) {
+        state.counters["event_frames"] = static_cast<double>(gEventFrames);
+        state.counters["allocs_per_event_frame"] =
+            static_cast<double>(gEventAllocs) / static_cast<double>(gEventFrames);
+    }
+    if (gRemoveObserver) gRemoveObserver();
+    gRemoveObserver = nullptr;
     bench_support::Stop();
 }
 BENCHMARK(SteadyFrame)
-    ->ArgsProduct({{kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam},
+    ->ArgsProduct({{kEmpty, kHallPet, kHall, kChart, kLessonWriting, kDragging, kZoo, kExam,
+                    kRunner},
                    {0, 1}})
     ->Iterations(150)
     ->Unit(benchmark::kMicrosecond);

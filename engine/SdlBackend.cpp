@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -63,6 +64,9 @@ constexpr int kDiscSize = 128;    // the anti-aliased disc that rounded corners 
 constexpr uint64_t kTextKeepFrames = 300;
 constexpr uint64_t kRevealKeepFrames = 120;
 constexpr uint64_t kSweepEvery = 60;
+// Swept text entries kept for reuse: more than a counter changing every frame makes between
+// two sweeps.
+constexpr size_t kSpareTexts = 128;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -159,7 +163,8 @@ class SdlBackend : public Backend {
     // Ends a press whose release will never come (the window lost focus meanwhile).
     void ReleasePointer();
     void PushFocus(bool gained);
-    void DrawItems(const std::vector<DrawItem>& items);
+    void KeepLast(const std::vector<DrawItem>& items);
+    void DrawItems(std::span<const DrawItem> items);
     void DrawSprite(const DrawItem& item);
     void DrawRect(const DrawItem& item);
     void DrawText(const DrawItem& item);
@@ -190,7 +195,10 @@ class SdlBackend : public Backend {
     int pixelW_ = 0, pixelH_ = 0;
     bool snapToPixels_ = false;
     uint64_t frame_ = 0;
+    // The last frame's items, for a screenshot: slots past lastCount_ keep their text room
+    // (their pictures are let go), so that copying a frame in allocates nothing once warm.
     std::vector<DrawItem> last_;
+    size_t lastCount_ = 0;
 
     // Pointer: one at a time (a mouse button or the first finger down).
     enum class PointerSource { None, Mouse, Finger };
@@ -217,6 +225,9 @@ class SdlBackend : public Backend {
     std::map<std::pair<const Texture*, const Material*>, RevealSlot> reveals_;
     std::unordered_map<std::string, Field> fields_;
     std::unordered_map<std::string, TextEntry> texts_;
+    // Entries of texts swept away, kept with their key's room for the next new text, so that a
+    // label that changes every frame (a counter) costs no allocation here once warm.
+    std::vector<std::unordered_map<std::string, TextEntry>::node_type> spareTexts_;
     std::map<std::tuple<int, int, bool>, FontEntry> fonts_;
     std::set<int> missingFonts_;
     TexPtr disc_;
@@ -348,6 +359,7 @@ void SdlBackend::Shutdown() {
     fieldOf_.clear();
     fields_.clear();
     last_.clear();
+    lastCount_ = 0;
     renderer_.reset();
     window_.reset();
     if (ttfUp_) TTF_Quit();
@@ -553,13 +565,23 @@ void SdlBackend::PollEvents() {
 void SdlBackend::Render(const std::vector<DrawItem>& items) {
     if (!renderer_) return;
     ++frame_;
-    last_ = items;
+    KeepLast(items);
     DrawItems(items);
     SDL_RenderPresent(renderer_.get());
     if (frame_ % kSweepEvery == 0) Sweep();
 }
 
-void SdlBackend::DrawItems(const std::vector<DrawItem>& items) {
+void SdlBackend::KeepLast(const std::vector<DrawItem>& items) {
+    if (last_.size() < items.size()) last_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) last_[i] = items[i];
+    for (size_t i = items.size(); i < lastCount_; ++i) {
+        last_[i].sprite.reset();
+        last_[i].material.reset();
+    }
+    lastCount_ = items.size();
+}
+
+void SdlBackend::DrawItems(std::span<const DrawItem> items) {
     SDL_Renderer* r = renderer_.get();
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -893,7 +915,17 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
         it->second.lastUsed = frame_;
         return it->second.tex ? &it->second : nullptr;
     }
-    TextEntry& e = texts_[key];
+    TextEntry* entry = nullptr;
+    if (!spareTexts_.empty()) {
+        auto node = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+        node.key().assign(key);
+        node.mapped() = TextEntry{};
+        entry = &texts_.insert(std::move(node)).position->second;
+    } else {
+        entry = &texts_[key];
+    }
+    TextEntry& e = *entry;
     e.lastUsed = frame_;
     TTF_Font* font = FontFor(item.font, pixels, item.bold);
     if (!font) return nullptr;
@@ -959,8 +991,20 @@ void SdlBackend::DrawText(const DrawItem& item) {
 // whose owner is gone) and fonts of sizes no longer in use.
 void SdlBackend::Sweep() {
     auto stale = [this](uint64_t lastUsed, uint64_t keep) { return lastUsed + keep < frame_; };
-    std::erase_if(texts_,
-                  [&](const auto& kv) { return stale(kv.second.lastUsed, kTextKeepFrames); });
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!stale(it->second.lastUsed, kTextKeepFrames)) {
+            ++it;
+            continue;
+        }
+        auto next = std::next(it);
+        if (spareTexts_.size() < kSpareTexts) {
+            spareTexts_.push_back(texts_.extract(it));
+            spareTexts_.back().mapped().tex.reset();
+        } else {
+            texts_.erase(it);
+        }
+        it = next;
+    }
     std::erase_if(reveals_, [&](const auto& kv) {
         return kv.second.texture.expired() || kv.second.material.expired() ||
                stale(kv.second.lastUsed, kRevealKeepFrames);
@@ -978,7 +1022,7 @@ void SdlBackend::Sweep() {
 // again and reads them back before presenting, which works the same on every renderer.
 bool SdlBackend::Screenshot(const fs::path& file) {
     if (!renderer_) return false;
-    DrawItems(last_);
+    DrawItems(std::span<const DrawItem>(last_.data(), lastCount_));
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, pixelW_, pixelH_, 32, SDL_PIXELFORMAT_RGBA32));
     bool ok = s && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels,
                                         s->pitch) == 0;

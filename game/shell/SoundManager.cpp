@@ -70,8 +70,10 @@ void SoundManager::Start() {
 
 void SoundManager::Update() {
     // Only players that were due when the check began: a sound started by a callback is
-    // looked at on the next frame's check, like any other.
-    std::vector<engine::AudioSource*> due;
+    // looked at on the next frame's check, like any other. The list keeps its room between
+    // frames.
+    std::vector<engine::AudioSource*> due = std::move(_due);
+    due.clear();
     for (engine::AudioSource* player : _audioSourceList) {
         if (!player->isPlaying() && _audioCallDic.count(player)) due.push_back(player);
     }
@@ -82,6 +84,7 @@ void SoundManager::Update() {
         _audioCallDic.erase(it);
         if (callback) callback();
     }
+    _due = std::move(due);
     if (!_leaving.empty()) FreeLeavingClips();
 }
 

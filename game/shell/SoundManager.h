@@ -96,6 +96,7 @@ class SoundManager : public engine::Component {
     std::string _bgName;  // the music asked for last, played when music is turned on again
     // Clips pushed out of the cache whose decoded sound has not been freed yet.
     std::vector<engine::AudioClipPtr> _leaving;
+    std::vector<engine::AudioSource*> _due;  // Update's list of players whose sound ended
     void FreeLeavingClips();
 
     // The first player that is free, or a new one. The music player is kept for the music,
