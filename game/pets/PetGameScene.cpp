@@ -66,6 +66,7 @@ PetGameScene::PetGameScene() {
     _itemList.reserve(64);
     _basePetList.reserve(32);
     _cacheQueue.reserve(64);
+    _spareTiles.reserve(64);
 }
 
 PetGameScene::~PetGameScene() {
@@ -332,8 +333,12 @@ void PetGameScene::SetRandomLetter(GameObject* item) {
     LetterPtr letter = catalogue->GetTypeRandom(*type);
     if (!letter) return;
     letter->pitch = engine::Random::Range(0, 5);
-    Alphabet* tile =
-        catalogue->GetAlphabet(item, letter, false, 1.0f, [](const LetterPtr&, int) {});
+    Alphabet* tile = TakeSpareTile(item);
+    if (tile) {
+        tile->SetLetter(letter, false);
+    } else {
+        tile = catalogue->GetAlphabet(item, letter, false, 1.0f, [](const LetterPtr&, int) {});
+    }
     if (!tile) return;
     tile->SetColor(engine::Color::White());
     if (auto* bg = tile->GetComponent<engine::Image>()) {
@@ -389,10 +394,14 @@ void PetGameScene::EnqueueItem(GameObject* item) {
     // that no two rows ever take the same item.
     if (inPool(item)) return;
     for (int i = 1; i < item->childCount(); ++i) {
-        if (!item->child(i)->destroyed()) {
-            GameObject::Destroy(item->child(i));
-            break;
+        GameObject* child = item->child(i);
+        if (child->destroyed()) continue;
+        if (child->GetComponent<Alphabet>()) {
+            SpareTile(child);
+        } else {
+            GameObject::Destroy(child);
         }
+        break;
     }
     if (!spriteList.empty() && item->childCount() > 0) {
         if (auto* img = item->child(0)->GetComponent<engine::Image>()) {
@@ -403,6 +412,29 @@ void PetGameScene::EnqueueItem(GameObject* item) {
     }
     std::erase_if(_itemList, [item](const engine::Ref<GameObject>& r) { return r.get() == item; });
     _cacheQueue.emplace_back(item);
+}
+
+void PetGameScene::SpareTile(GameObject* tile) {
+    if (auto* letter = tile->GetComponent<Alphabet>()) letter->Close();
+    tile->SetParent(gameObject(), false);
+    tile->SetActive(false);
+    _spareTiles.emplace_back(tile);
+}
+
+Alphabet* PetGameScene::TakeSpareTile(GameObject* item) {
+    while (!_spareTiles.empty()) {
+        GameObject* tile = _spareTiles.back().get();
+        _spareTiles.pop_back();
+        if (!tile || tile->destroyed()) continue;
+        auto* letter = tile->GetComponent<Alphabet>();
+        if (!letter) continue;
+        tile->SetParent(item, false);
+        tile->SetActive(true);
+        tile->transform()->SetLocalPosition({0, 0, 0});
+        tile->transform()->SetLocalScale({1, 1, 1});
+        return letter;
+    }
+    return nullptr;
 }
 
 GameObject* PetGameScene::DequeueItem() {

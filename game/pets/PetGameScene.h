@@ -115,8 +115,13 @@ class PetGameScene : public engine::Component {
     engine::Routine CountDown();
     engine::Routine CountStars();
     void ShowStarNum();
+    // Letter tiles taken off pooled items wait here, hidden and with their pictures given back,
+    // for the next row's letters.
+    void SpareTile(engine::GameObject* tile);
+    Alphabet* TakeSpareTile(engine::GameObject* item);
     engine::Vector3 ToOwnSpace(engine::Vector3 world) const;
 
+    std::vector<engine::Ref<engine::GameObject>> _spareTiles;
     int32_t _collected = 0;
     int32_t _shownMeter = -1;
     bool _touching = false;
