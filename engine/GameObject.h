@@ -282,6 +282,18 @@ class GameObject {
         return out;
     }
 
+    // Calls fn(T*) for each component GetComponentsInChildren would list, in the same order,
+    // without building the list; fn must not add or remove objects or components.
+    template <typename T, typename Fn>
+    void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_) {
+            if (c->destroyed_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
+        }
+        for (auto& ch : children_) ch->ForEachComponentInChildren<T>(fn, includeInactive);
+    }
+
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::shared_ptr<int>& aliveToken() const { return alive_; }
 

@@ -211,12 +211,12 @@ GameObject* HitTest(Vector2 canvasPoint) {
 
 void SetImagesColor(GameObject* root, Color c, bool keepAlpha, GameObject* except) {
     if (!root) return;
-    for (auto* img : root->GetComponentsInChildren<Image>()) {
-        if (img->gameObject() == except) continue;
+    root->ForEachComponentInChildren<Image>([&](Image* img) {
+        if (img->gameObject() == except) return;
         Color n = c;
         if (keepAlpha) n.a = img->color.a;
         img->color = n;
-    }
+    });
 }
 
 }  // namespace ui

@@ -381,9 +381,9 @@ void GameObject::PropagateActive(bool wasActive) {
     NotifyActivity(this, now);
     if (now) {
         // components that have not started yet start on the next frame
-        for (auto& c : GetComponentsInChildren<Component>()) {
+        ForEachComponentInChildren<Component>([](Component* c) {
             if (!c->started_) World::Get().pendingStart.emplace_back(c);
-        }
+        });
     }
 }
 
