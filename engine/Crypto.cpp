@@ -234,8 +234,9 @@ std::optional<std::string> Base64Decode(std::string_view text) {
         padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
     }
     const size_t dataChars = text.size() - padding;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    // Written in place: every four characters give three bytes, the rest one or two.
+    std::string out(dataChars * 6 / 8, '\0');
+    size_t o = 0;
     uint32_t acc = 0;
     int bits = 0;
     for (size_t i = 0; i < dataChars; ++i) {
@@ -245,9 +246,10 @@ std::optional<std::string> Base64Decode(std::string_view text) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
+            out[o++] = static_cast<char>((acc >> bits) & 0xFF);
         }
     }
+    out.resize(o);
     // A padded final group must not carry set bits past the last whole byte: only one
     // text encodes a given byte string.
     if (bits > 0 && (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
