@@ -1040,12 +1040,25 @@ bool SdlBackend::Screenshot(const fs::path& file) {
 
 // ---- sound ----
 
+// A decoded sound in the device's format. A clip converted to it (another rate) comes back in
+// the converter's working buffer, several times the converted size; the room past the sound is
+// handed back, which the mixer's own free still releases.
+Mix_Chunk* LoadChunk(const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (chunk && chunk->allocated && chunk->abuf && chunk->alen > 0) {
+        if (void* tight = SDL_realloc(chunk->abuf, chunk->alen)) {
+            chunk->abuf = static_cast<Uint8*>(tight);
+        }
+    }
+    return chunk;
+}
+
 int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     if (!audioUp_ || clip.file.empty()) return -1;
     std::string key = clip.file.string();
     auto it = chunks_.find(key);
     if (it == chunks_.end()) {
-        it = chunks_.emplace(key, ChunkPtr(Mix_LoadWAV(key.c_str()))).first;
+        it = chunks_.emplace(key, ChunkPtr(LoadChunk(key))).first;
         if (!it->second)
             Log::Info("sound could not be loaded: " + key + " (" + Mix_GetError() + ")");
     }
