@@ -3,6 +3,10 @@
 // SDL_mixer, opens a window, a renderer and the sound device, presents one cleared frame and
 // closes; both on SDL's offscreen video and dummy sound drivers, run alternately in the same
 // loop. The "ratio" counter is the app's time over the bare program's.
+//
+// HallFrame does the same up to the hall's first frame (a play script that waits for the hall
+// and ends there): the start screen's fixed time is taken off the app's time before the ratio,
+// so "app_less_logo_ms" minus "bare_ms" is what start-up and the hall's build add.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -13,10 +17,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "game/shell/LogoScene.h"
 
 extern char** environ;
 
@@ -89,6 +96,38 @@ void FirstFrame(benchmark::State& state) {
     state.counters["app_minus_bare_ms"] = (appTotal - bareTotal) / n;
 }
 BENCHMARK(FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void HallFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("pp_bench_startup_" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    const std::filesystem::path script = data / "to_hall.play";
+    std::ofstream(script) << "await-scene hall 10\n";
+    const std::vector<std::string> app = {PP_APP, "--script", script.string(), "--data-dir",
+                                          (data / "progress").string()};
+    const std::vector<std::string> bare = {gSelf, "--bare-sdl"};
+    const double logoMs = (LogoScene::kNoticeDelay + LogoScene::kHallDelay) * 1000.0;
+    double appTotal = 0, bareTotal = 0;
+    for (auto _ : state) {
+        const double b = Run(bare);
+        const double a = Run(app);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a program failed");
+            break;
+        }
+        appTotal += a - logoMs;
+        bareTotal += b;
+    }
+    std::filesystem::remove_all(data);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["app_less_logo_ms"] = appTotal / n;
+    state.counters["bare_ms"] = bareTotal / n;
+    state.counters["ratio"] = bareTotal > 0 ? appTotal / bareTotal : 0;
+    state.counters["app_minus_bare_ms"] = (appTotal - bareTotal) / n;
+}
+BENCHMARK(HallFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
