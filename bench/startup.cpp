@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
