@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Portability.h"
+
 namespace {
 
 bool ParseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -1,0 +1,104 @@
+// Differences between the C++ libraries the app is built with, in one place. The browser
+// build's library has coroutines only under std::experimental and no floating-point
+// std::from_chars or std::to_chars; elsewhere the standard ones are used as they are.
+#pragma once
+
+#include <charconv>
+#include <system_error>
+#include <type_traits>
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::noop_coroutine;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace engine::coro
+#else
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace engine::coro
+#endif
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#endif
+
+namespace engine {
+
+// Hands control back to the host between frames where the host needs it to draw and to take
+// input (the browser); a frame that already waited has done so.
+inline void YieldFrame() {
+#if defined(__EMSCRIPTEN__)
+    emscripten_sleep(0);
+#endif
+}
+
+// std::from_chars for integers and floating point (the general format), with its result.
+template <typename T>
+std::from_chars_result FromChars(const char* first, const char* last, T& value) {
+#if defined(__EMSCRIPTEN__)
+    if constexpr (std::is_floating_point_v<T>) {
+        // strtod takes more than from_chars does: leading space, '+' and hexadecimal.
+        const char* p = first;
+        if (p != last && *p == '-') ++p;
+        if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' ||
+                           *p == 'I' || *p == 'n' || *p == 'N') ||
+            (last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+            return {first, std::errc::invalid_argument};
+        }
+        std::string text(first, last);
+        char* end = nullptr;
+        errno = 0;
+        long double parsed = std::strtold(text.c_str(), &end);
+        if (end == text.c_str()) return {first, std::errc::invalid_argument};
+        const char* stop = first + (end - text.c_str());
+        if (errno == ERANGE || (std::isfinite(parsed) && std::fabs(parsed) > std::numeric_limits<T>::max()))
+            return {stop, std::errc::result_out_of_range};
+        value = static_cast<T>(parsed);
+        return {stop, std::errc{}};
+    } else {
+        return std::from_chars(first, last, value);
+    }
+#else
+    return std::from_chars(first, last, value);
+#endif
+}
+
+// std::to_chars for integers and the shortest text that reads back as the same float.
+template <typename T>
+std::to_chars_result ToChars(char* first, char* last, T value) {
+#if defined(__EMSCRIPTEN__)
+    if constexpr (std::is_floating_point_v<T>) {
+        char buf[64];
+        int n = 0;
+        for (int precision = 1; precision <= std::numeric_limits<T>::max_digits10; ++precision) {
+            n = std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+            if (static_cast<T>(std::strtod(buf, nullptr)) == value || !std::isfinite(value)) break;
+        }
+        if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
+        std::memcpy(first, buf, static_cast<size_t>(n));
+        return {first + n, std::errc{}};
+    } else {
+        return std::to_chars(first, last, value);
+    }
+#else
+    return std::to_chars(first, last, value);
+#endif
+}
+
+}  // namespace engine
