@@ -78,4 +78,6 @@ target_link_libraries(pp_tests PRIVATE ppgame GTest::gtest GTest::gtest_main GTe
 target_compile_definitions(pp_tests PRIVATE PP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            PP_BINARY_DIR="${PP_WEB_NATIVE_BUILD}"
                            PP_DEFAULT_ASSET_DIR="${PP_WEB_NATIVE_BUILD}/assets")
-target_link_options(pp_tests PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSTACK_SIZE=1048576)
+# The tests use the standard library as the native build has it; the header fills the gaps.
+target_compile_options(pp_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/engine/Portability.h)
+target_link_options(pp_tests PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sTOTAL_STACK=5242880)

@@ -1,9 +1,12 @@
 // Differences between the C++ libraries the app is built with, in one place. The browser
-// build's library has coroutines only under std::experimental and no floating-point
-// std::from_chars or std::to_chars; elsewhere the standard ones are used as they are.
+// build's library has coroutines only under std::experimental, no floating-point
+// std::from_chars or std::to_chars and no std::bit_cast; elsewhere the standard ones are used
+// as they are.
 #pragma once
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 #include <type_traits>
 
@@ -36,6 +39,17 @@ using std::experimental::suspend_never;
 #include <cstring>
 #include <limits>
 #include <string>
+#endif
+
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_bit_cast)
+// The browser build's library predates std::bit_cast; the compiler has the builtin.
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+}  // namespace std
 #endif
 
 namespace engine {

@@ -92,7 +92,8 @@ try {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
+  // exit() ends the runtime by throwing ExitStatus, which reaches the page as an error.
+  page.on('pageerror', (e) => { if (!/ExitStatus/.test(e.message)) problems.push(e.message); });
   page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'error') console.log('  page:', m.text()); });
 
   // 1. The road on a fresh save, in the browser and natively.
@@ -101,8 +102,6 @@ try {
   const road = await runPage(page, url, `?script=road_final.play&trace=1&seed=${seed}`, async (p) => {
     await waitForLine(p, /^\d+\.\d+ scene hall$/);
     hallAt = Date.now();
-    await new Promise((r) => setTimeout(r, 800));
-    await p.screenshot({ path: path.join(work, 'hall.png') });
   });
   const browserEvents = events(road.lines);
   const nativeRun = runNative(roadScript, path.join(work, 'native-data'), true);
@@ -132,6 +131,14 @@ try {
     await p.screenshot({ path: path.join(work, 'chart.png') });
   });
   check('after a reload the chart shows the progress', chart.exit === 0, `exit ${chart.exit}`);
+
+  // A look at the hall with the progress: the app left to run for a few seconds.
+  const hall = await runPage(page, url, `?seconds=5&trace=1`, async (p) => {
+    await waitForLine(p, /^\d+\.\d+ scene hall$/);
+    await new Promise((r) => setTimeout(r, 1200));
+    await p.screenshot({ path: path.join(work, 'hall.png') });
+  });
+  check('the hall opens after a reload', hall.exit === 0, `exit ${hall.exit}`);
 
   // 3. The save, copied out of the browser, read by the native app.
   const files = await page.evaluate(() => {
