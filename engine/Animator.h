@@ -13,7 +13,10 @@ class Animator : public Component {
   public:
     // A state's driver gets the object and the time since the state began.
     using Driver = std::function<void(GameObject&, float)>;
-    void AddState(const std::string& name, Driver driver);
+    // A state loops until another is played; one given a length and a next state plays once
+    // and then goes on to that state by itself.
+    void AddState(const std::string& name, Driver driver, float length = 0,
+                  std::string next = {});
     bool HasState(const std::string& name) const { return states_.count(name) > 0; }
     // Switches to the state (restarts it when it is already playing); unknown names are
     // logged and ignored.
@@ -25,7 +28,12 @@ class Animator : public Component {
     void Update() override;
 
   private:
-    std::map<std::string, Driver> states_;
+    struct State {
+        Driver driver;
+        float length = 0;
+        std::string next;
+    };
+    std::map<std::string, State> states_;
     std::string current_;
     float time_ = 0;
 };

@@ -58,4 +58,10 @@ std::unique_ptr<Backend> MakeHeadlessBackend();
 // Null when SDL support is not built in.
 std::unique_ptr<Backend> MakeSdlBackend();
 
+// The window's display connection is gone (the display server ended, or the window was
+// killed): logs one line and quits as a closed window does, so that every quit hook (the
+// save among them) runs before the process ends. The window backend calls it when it learns
+// of the loss.
+void QuitForLostDisplay();
+
 }  // namespace engine

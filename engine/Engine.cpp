@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -17,8 +16,10 @@ namespace {
 
 struct EngineState {
     std::unique_ptr<Backend> backend;
-    std::map<int, std::function<void()>> afterFrame;
-    std::map<int, std::function<void()>> endOfFrame;
+    // Shared so that a callback stays alive while it runs, even when it removes itself.
+    std::map<int, std::shared_ptr<std::function<void()>>> afterFrame;
+    std::map<int, std::shared_ptr<std::function<void()>>> endOfFrame;
+    std::vector<int> callIds;  // scratch of RunCallbacks, kept between frames
     int nextId = 1;
     std::vector<DrawItem> lastDraw;
     bool quitting = false;
@@ -28,8 +29,12 @@ struct EngineState {
     bool dragging = false;
     Ref<GameObject> pressTarget, clickTarget, dragTarget, exitTarget, upTarget;
     Vector2 pressCanvas, lastCanvas;
-    // trigger pairs currently overlapping
-    std::set<std::pair<const void*, const void*>> overlaps;
+    // Trigger pairs currently overlapping, sorted; with the scratch lists of RunTriggers, kept
+    // between frames so that a frame with the same colliders allocates nothing.
+    std::vector<std::pair<const void*, const void*>> overlaps, nowOverlapping;
+    std::vector<BoxCollider2D*> colliders;
+    std::vector<Rect> colliderRects;
+    std::vector<std::pair<Ref<Component>, Ref<Component>>> entered;
 };
 
 EngineState& S() {
@@ -149,42 +154,70 @@ void DeliverPointer(const InputEvent& e) {
 
 void RunTriggers() {
     auto& s = S();
-    std::vector<BoxCollider2D*> cols;
+    auto& cols = s.colliders;
+    auto& rects = s.colliderRects;
+    cols.clear();
+    rects.clear();
     for (Component* c : World::Get().components) {
         if (!c) continue;
-        if (auto* b = dynamic_cast<BoxCollider2D*>(c); b && b->isActiveAndEnabled())
+        if (auto* b = dynamic_cast<BoxCollider2D*>(c); b && b->isActiveAndEnabled()) {
             cols.push_back(b);
+            rects.push_back(b->WorldRect());
+        }
     }
-    std::set<std::pair<const void*, const void*>> now;
-    std::vector<std::pair<Ref<Component>, Ref<Component>>> entered;
+    auto& now = s.nowOverlapping;
+    now.clear();
+    s.entered.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
-        Rect a = cols[i]->WorldRect();
+        const Rect& a = rects[i];
         for (size_t j = i + 1; j < cols.size(); ++j) {
-            Rect b = cols[j]->WorldRect();
+            const Rect& b = rects[j];
             bool hit = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
                        b.y < a.y + a.height;
             if (!hit) continue;
             auto key = std::make_pair(static_cast<const void*>(cols[i]),
                                       static_cast<const void*>(cols[j]));
-            now.insert(key);
-            if (!s.overlaps.count(key)) entered.emplace_back(cols[i], cols[j]);
+            now.push_back(key);
+            if (!std::binary_search(s.overlaps.begin(), s.overlaps.end(), key)) {
+                s.entered.emplace_back(cols[i], cols[j]);
+            }
         }
     }
-    s.overlaps = std::move(now);
+    std::sort(now.begin(), now.end());
+    std::swap(s.overlaps, now);
+    // A callback may add components to the object or destroy it: the components are walked by
+    // index while the collider is alive.
     auto notify = [](BoxCollider2D* self, BoxCollider2D* other) {
-        std::vector<Ref<Component>> comps;
-        for (auto& c : self->gameObject()->components()) comps.emplace_back(c.get());
-        for (auto& rc : comps) {
-            if (Component* c = rc.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter2D(*other);
+        Ref<Component> alive(self);
+        Ref<Component> otherAlive(other);
+        for (size_t k = 0; alive && otherAlive && k < self->gameObject()->components().size();
+             ++k) {
+            Component* c = self->gameObject()->components()[k].get();
+            if (c && c->isActiveAndEnabled()) c->OnTriggerEnter2D(*other);
         }
     };
-    for (auto& [ra, rb] : entered) {
-        auto* a = static_cast<BoxCollider2D*>(ra.get());
-        auto* b = static_cast<BoxCollider2D*>(rb.get());
+    for (size_t k = 0; k < s.entered.size(); ++k) {
+        auto* a = static_cast<BoxCollider2D*>(s.entered[k].first.get());
+        auto* b = static_cast<BoxCollider2D*>(s.entered[k].second.get());
         if (!a || !b) continue;
         notify(a, b);
-        if (ra.get() && rb.get()) notify(b, a);
+        if (s.entered[k].first.get() && s.entered[k].second.get()) notify(b, a);
     }
+}
+
+// Runs every callback of the map once, in id order; callbacks may add or remove entries.
+void RunCallbacks(std::map<int, std::shared_ptr<std::function<void()>>>& callbacks) {
+    auto& ids = S().callIds;
+    size_t base = ids.size();  // a callback may step a nested frame
+    for (auto& [id, fn] : callbacks) ids.push_back(id);
+    size_t end = ids.size();
+    for (size_t k = base; k < end; ++k) {
+        auto it = callbacks.find(ids[k]);
+        if (it == callbacks.end() || !it->second) continue;
+        std::shared_ptr<std::function<void()>> fn = it->second;
+        if (*fn) (*fn)();
+    }
+    ids.resize(base);
 }
 
 template <typename Fn>
@@ -341,12 +374,7 @@ void Engine::Step(float dt) {
     ForEachActiveComponent([](Component* c) {
         if (c->started()) c->LateUpdate();
     });
-    {
-        auto copy = s.afterFrame;
-        for (auto& [id, fn] : copy) {
-            if (s.afterFrame.count(id) && fn) fn();
-        }
-    }
+    RunCallbacks(s.afterFrame);
     // 9. layout and drawing
     ui::LayoutAll();
     if (s.backend && std::string(s.backend->name()) != "headless") {
@@ -355,12 +383,7 @@ void Engine::Step(float dt) {
     }
     // 10. end of frame
     w.RunRoutines(WaitKind::EndOfFrame);
-    {
-        auto copy = s.endOfFrame;
-        for (auto& [id, fn] : copy) {
-            if (s.endOfFrame.count(id) && fn) fn();
-        }
-    }
+    RunCallbacks(s.endOfFrame);
     // 11. destruction, scene changes
     w.ProcessDestroyQueue();
     w.ProcessSceneChanges();
@@ -373,7 +396,7 @@ void Engine::RunFor(float seconds) {
 
 int Engine::AddAfterFrame(std::function<void()> fn) {
     int id = S().nextId++;
-    S().afterFrame[id] = std::move(fn);
+    S().afterFrame[id] = std::make_shared<std::function<void()>>(std::move(fn));
     return id;
 }
 void Engine::RemoveAfterFrame(int id) {
@@ -381,7 +404,7 @@ void Engine::RemoveAfterFrame(int id) {
 }
 int Engine::AddEndOfFrame(std::function<void()> fn) {
     int id = S().nextId++;
-    S().endOfFrame[id] = std::move(fn);
+    S().endOfFrame[id] = std::make_shared<std::function<void()>>(std::move(fn));
     return id;
 }
 void Engine::RemoveEndOfFrame(int id) {

@@ -1,12 +1,15 @@
 // Input queue and per-frame input state.
 #include "engine/Input.h"
 
+#include <array>
+
 namespace engine {
 namespace {
 
 struct InputState {
     std::vector<InputEvent> queue;
-    bool escapeDown = false;
+    // Keys pressed this frame, by KeyCode.
+    std::array<bool, 3> keyDown{};
     bool pressed = false;
     Vector2 position;
     Vector2 delta;
@@ -31,7 +34,8 @@ std::vector<InputEvent> Input::TakeQueued() {
 }
 
 bool Input::GetKeyDown(KeyCode k) {
-    return k == KeyCode::Escape && State().escapeDown;
+    auto i = static_cast<size_t>(k);
+    return i < State().keyDown.size() && State().keyDown[i];
 }
 int Input::touchCount() {
     return State().pressed ? 1 : 0;
@@ -45,7 +49,7 @@ Vector2 Input::pointerPosition() {
 
 void Input::BeginFrame() {
     auto& s = State();
-    s.escapeDown = false;
+    s.keyDown.fill(false);
     s.delta = {0, 0};
 }
 
@@ -53,7 +57,7 @@ void Input::Apply(const InputEvent& e) {
     auto& s = State();
     switch (e.type) {
         case InputEvent::Type::KeyDown:
-            if (e.key == KeyCode::Escape) s.escapeDown = true;
+            if (auto i = static_cast<size_t>(e.key); i < s.keyDown.size()) s.keyDown[i] = true;
             break;
         case InputEvent::Type::PointerDown:
             s.pressed = true;

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-enum class KeyCode { Escape };
+// Escape is also the Android back key; the arrows come from a desktop keyboard.
+enum class KeyCode { Escape, LeftArrow, RightArrow };
 
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, FocusLost, FocusGained, Quit };

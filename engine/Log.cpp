@@ -1,8 +1,10 @@
 // Diagnostics log and trace output.
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "engine/Time.h"
 
@@ -22,6 +24,36 @@ LogState& State() {
     return s;
 }
 
+// Length of the UTF-8 sequence at the start of s, or 0 when it is not a valid one (overlong
+// forms, surrogates and values past U+10FFFF are not valid).
+size_t Utf8Length(std::string_view s) {
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80) return 1;
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    const auto c1 = static_cast<unsigned char>(s[1]);
+    if (c1 < lo || c1 > hi) return 0;
+    for (size_t k = 2; k < len; ++k) {
+        const auto ck = static_cast<unsigned char>(s[k]);
+        if (ck < 0x80 || ck > 0xBF) return 0;
+    }
+    return len;
+}
+
 void Emit(std::string_view kind, std::string_view text) {
     auto& s = State();
     if (s.trace) {
@@ -39,8 +71,56 @@ void Emit(std::string_view kind, std::string_view text) {
 
 }  // namespace
 
-void Log::Info(std::string_view line) {
+std::string Log::OneLine(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    if (text.size() <= kMaxLineBytes &&
+        std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(std::min(text.size(), kMaxLineBytes) + 8);
+    size_t i = 0;
+    while (i < text.size()) {
+        const std::string_view rest = text.substr(i);
+        const size_t len = Utf8Length(rest);
+        std::string piece;
+        const auto c = static_cast<unsigned char>(rest[0]);
+        if (len == 0) {
+            piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        } else if (len == 1 && (c < 0x20 || c == 0x7F)) {
+            switch (c) {
+                case '\n':
+                    piece = "\\n";
+                    break;
+                case '\r':
+                    piece = "\\r";
+                    break;
+                case '\t':
+                    piece = "\\t";
+                    break;
+                default:
+                    piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            }
+        } else if (len == 2 && c == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0) {
+            const auto d = static_cast<unsigned char>(rest[1]);  // C1 control U+0080..U+009F
+            piece = {'\\', 'u', '0', '0', kHex[d >> 4], kHex[d & 15]};
+        } else {
+            piece = std::string(rest.substr(0, len));
+        }
+        if (out.size() + piece.size() > kMaxLineBytes) {
+            out += " ... (" + std::to_string(text.size() - i) + " more bytes cut)";
+            return out;
+        }
+        out += piece;
+        i += len == 0 ? 1 : len;
+    }
+    return out;
+}
+
+void Log::Info(std::string_view raw) {
     auto& s = State();
+    const std::string clean = OneLine(raw);
+    const std::string_view line = clean;
     s.lines.emplace_back(line);
     if (!s.quiet && !s.trace) {
         std::fprintf(stderr, "pinyin-pets: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -49,7 +129,7 @@ void Log::Info(std::string_view line) {
 }
 
 void Log::Trace(std::string_view kind, std::string_view text) {
-    Emit(kind, text);
+    Emit(OneLine(kind), OneLine(text));
 }
 void Log::SetTraceEnabled(bool on) {
     State().trace = on;

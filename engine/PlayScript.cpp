@@ -1,9 +1,14 @@
 // The play-script runner and its built-in verbs.
 #include "engine/PlayScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "engine/Engine.h"
@@ -171,23 +176,66 @@ bool PlayScript::TapAt(Context& c, Vector2 screen) {
 }
 
 bool PlayScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "script: line 0: cannot open '" + path + "'";
+    auto fail = [&](const std::string& why) {
+        error = "script: line 0: '" + path + "' " + why;
+        return false;
+    };
+    // Non-blocking, so that a pipe or a device is refused below instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = "script: line 0: cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), error);
+    struct stat st {};
+    std::string text;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "is not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
+        why = "is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    } else {
+        // Reads at most one byte past the limit, whatever the size said.
+        text.resize(kMaxScriptBytes + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (why.empty() && got > kMaxScriptBytes) {
+            why = "is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        }
+    }
+    ::close(fd);
+    if (!why.empty()) return fail(why);
+    return Parse(text, error);
 }
 
 bool PlayScript::Parse(const std::string& text, std::string& error) {
     lines_.clear();
+    if (text.size() > kMaxScriptBytes) {
+        error = "script: line 0: the script is larger than " + std::to_string(kMaxScriptBytes) +
+                " bytes";
+        return false;
+    }
     std::istringstream in(text);
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
+        if (raw.size() > kMaxLineBytes) {
+            error = "script: line " + std::to_string(number) + ": the line is longer than " +
+                    std::to_string(kMaxLineBytes) + " bytes";
+            return false;
+        }
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
         ScriptLine line;

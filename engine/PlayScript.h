@@ -41,7 +41,11 @@ class PlayScript {
     };
     static void RegisterVerb(const std::string& name, Verb verb);
 
-    // Parses a script; on failure error holds "script: line N: <reason>".
+    // Parses a script; on failure error holds "script: line N: <reason>" (line 0 for a fault
+    // of the whole file). Only a readable regular file of at most kMaxScriptBytes, with no
+    // line over kMaxLineBytes, is taken.
+    static constexpr size_t kMaxScriptBytes = 1 << 20;
+    static constexpr size_t kMaxLineBytes = 4096;
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, std::string& error);
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -40,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Value = std::variant<std::string, int32_t, float>;
+using FileStep = PlayerPrefs::FileStep;
 
 constexpr const char* kFormat = "pinyin-pets settings";
 constexpr int kVersion = 1;
@@ -48,10 +48,14 @@ struct State {
     std::mutex mutex;
     std::optional<fs::path> folder;
     bool loaded = false;
-    // Set when a store file could not be read nor moved aside: saving would overwrite it.
+    // Set when saving would overwrite a store file that could not be read, when another
+    // process holds the folder, or when the folder's lock could not be taken.
     bool saveBlocked = false;
+    std::string blockedWhy;
+    // The open lock file while this process holds the folder, else -1.
+    int lockFd = -1;
     std::map<std::string, Value> values;
-    std::function<bool(PlayerPrefs::SaveStage)> hook;
+    std::function<int(FileStep)> hook;
 };
 
 State& S() {
@@ -61,6 +65,16 @@ State& S() {
 
 std::string ErrnoText(int err) {
     return std::error_code(err, std::generic_category()).message();
+}
+
+// The errno value the test hook makes a step fail with, or 0.
+int Fault(State& s, FileStep step) {
+    return s.hook ? s.hook(step) : 0;
+}
+
+void Block(State& s, std::string why) {
+    s.saveBlocked = true;
+    s.blockedWhy = std::move(why);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -329,7 +343,7 @@ void MoveAside(State& s, const fs::path& file, const std::string& why) {
         }
         if (err != EEXIST) break;
     }
-    s.saveBlocked = true;
+    Block(s, "the unreadable store file is still in place");
     Log::Info("settings store " + file.string() + " could not be read (" + why +
               ") nor moved aside (" + ErrnoText(err) +
               "); started empty and will not save over it");
@@ -352,56 +366,143 @@ void RemoveLeftoverTemps(const fs::path& folder) {
     }
 }
 
-void LoadLocked(State& s) {
+void ReleaseLock(State& s) {
+    if (s.lockFd >= 0) ::close(s.lockFd);  // closing the last descriptor drops the lock
+    s.lockFd = -1;
+}
+
+enum class LockResult { Held, Busy, Failed };
+
+// Takes the folder's lock, creating the folder and the lock file when missing; an existing
+// lock file is opened as it is and never changed.
+LockResult TakeLock(State& s, const fs::path& folder, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        why = "cannot create the folder: " + ec.message();
+        return LockResult::Failed;
+    }
+    const fs::path file = folder / buildconfig::LOCK_FILE_NAME;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    if (fd < 0) {
+        why = "cannot open " + file.string() + ": " + ErrnoText(errno);
+        return LockResult::Failed;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return LockResult::Busy;
+        why = "cannot lock " + file.string() + ": " + ErrnoText(err);
+        return LockResult::Failed;
+    }
+    s.lockFd = fd;
+    return LockResult::Held;
+}
+
+// Reads the whole store file. False with errno in `err` when it could not be opened or read;
+// `missing` is set when there is no file.
+bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, bool& missing) {
+    missing = false;
+    err = Fault(s, FileStep::OpenStore);
+    // Non-blocking, so that a pipe put in the store's place is not waited on.
+    const int fd =
+        err != 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (err == 0) err = errno;
+        missing = err == ENOENT;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (err != 0) {
+        ::close(fd);
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    bool first = true;
+    while (true) {
+        ssize_t n = 0;
+        if (first && (err = Fault(s, FileStep::ReadStore)) != 0) {
+            n = -1;
+        } else {
+            n = ::read(fd, buf, sizeof buf);
+            if (n < 0) err = errno;
+        }
+        first = false;
+        if (n < 0 && err == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+PlayerPrefs::OpenResult LoadLocked(State& s) {
     s.values.clear();
     s.saveBlocked = false;
+    s.blockedWhy.clear();
     s.loaded = true;
+    ReleaseLock(s);
     const fs::path folder = FolderLocked(s);
     const fs::path file = FilePathLocked(s);
+
+    std::string why;
+    switch (TakeLock(s, folder, why)) {
+        case LockResult::Busy:
+            // Another copy of the app owns everything in the folder: read and touch nothing.
+            Block(s, "another running copy of the app holds the folder");
+            return PlayerPrefs::OpenResult::Busy;
+        case LockResult::Failed:
+            Block(s, "the folder could not be locked");
+            Log::Info("settings store folder " + folder.string() + " could not be locked (" + why +
+                      "); nothing is saved this run");
+            return PlayerPrefs::OpenResult::Ready;
+        case LockResult::Held:
+            break;
+    }
     RemoveLeftoverTemps(folder);
 
-    std::error_code ec;
-    const auto status = fs::symlink_status(file, ec);
-    if (status.type() == fs::file_type::not_found) return;  // first start: empty store
-    if (ec) {
-        s.saveBlocked = true;
-        Log::Info("settings store " + file.string() + " cannot be examined (" + ec.message() +
-                  "); started empty and will not save over it");
-        return;
-    }
-
     std::string text;
-    std::string why;
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            why = "cannot open: " + ErrnoText(errno);
-        } else {
-            std::ostringstream buf;
-            buf << in.rdbuf();
-            if (in.bad()) {
-                why = "read error";
-            } else {
-                text = std::move(buf).str();
-            }
-        }
+    int err = 0;
+    bool missing = false;
+    if (!ReadStoreFile(s, file, text, err, missing)) {
+        if (missing) return PlayerPrefs::OpenResult::Ready;  // first start: empty store
+        // It may be a good store that could not be read just now: it stays as it is.
+        Block(s, "the store file could not be read");
+        Log::Info("settings store " + file.string() + " could not be read (" + ErrnoText(err) +
+                  "); it is left as it is and nothing is saved this run");
+        return PlayerPrefs::OpenResult::Ready;
     }
-    if (why.empty()) {
-        const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (doc.is_discarded()) {
-            why = "not JSON";
-        } else {
-            FromJson(doc, s.values, why);
-        }
+    // Read whole: only now can it be judged not to be a store.
+    const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        why = "not JSON";
+    } else {
+        FromJson(doc, s.values, why);
     }
     if (!why.empty()) {
         s.values.clear();
         MoveAside(s, file, why);
     }
+    return PlayerPrefs::OpenResult::Ready;
 }
 
 void EnsureLoaded(State& s) {
-    if (!s.loaded) LoadLocked(s);
+    if (s.loaded) return;
+    if (LoadLocked(s) == PlayerPrefs::OpenResult::Busy) {
+        Log::Info("settings store folder " + FolderLocked(s).string() +
+                  " is in use by another running copy of the app; nothing is saved this run");
+    }
 }
 
 // ---------------------------------------------------------------- saving
@@ -427,7 +528,7 @@ bool SaveLocked(State& s) {
         Log::Info("settings store: could not save " + file.string() + ": " + why);
         return false;
     };
-    if (s.saveBlocked) return fail("the unreadable store file is still in place");
+    if (s.saveBlocked) return fail(s.blockedWhy);
 
     std::string text;
     try {
@@ -441,38 +542,39 @@ bool SaveLocked(State& s) {
     if (ec) return fail("cannot create folder: " + ec.message());
 
     std::string tmpName = (folder / (TempPrefix() + "XXXXXX")).string();
-    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd < 0) return fail("cannot create temporary file: " + ErrnoText(errno));
+    int err = Fault(s, FileStep::CreateTemp);
+    const int fd = err != 0 ? -1 : ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot create temporary file: " + ErrnoText(err != 0 ? err : errno));
     const fs::path tmp = tmpName;
     auto failAndRemove = [&](const std::string& why) {
         ::unlink(tmp.c_str());
         return fail(why);
     };
 
-    int err = 0;
-    if (!WriteAll(fd, text, err)) {
+    err = Fault(s, FileStep::WriteTemp);
+    if (err != 0 || !WriteAll(fd, text, err)) {
         ::close(fd);
         return failAndRemove("write: " + ErrnoText(err));
     }
-    if (::fsync(fd) != 0) {
-        err = errno;
+    err = Fault(s, FileStep::SyncTemp);
+    if (err != 0 || ::fsync(fd) != 0) {
+        if (err == 0) err = errno;
         ::close(fd);
         return failAndRemove("flush: " + ErrnoText(err));
     }
     if (::close(fd) != 0) return failAndRemove("close: " + ErrnoText(errno));
 
-    if (s.hook && !s.hook(PlayerPrefs::SaveStage::TempWritten)) {
-        return failAndRemove("simulated failure before the rename");
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        return failAndRemove("rename: " + ErrnoText(errno));
+    err = Fault(s, FileStep::Rename);
+    if (err != 0 || std::rename(tmp.c_str(), file.c_str()) != 0) {
+        return failAndRemove("rename: " + ErrnoText(err != 0 ? err : errno));
     }
 
-    if (s.hook && !s.hook(PlayerPrefs::SaveStage::Renamed)) {
-        return fail("simulated failure flushing the folder; the new file is in place");
+    err = Fault(s, FileStep::SyncFolder);
+    const int dir = err != 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        return fail("cannot open folder to flush it: " + ErrnoText(err != 0 ? err : errno) +
+                    "; the new file is in place");
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail("cannot open folder to flush it: " + ErrnoText(errno));
     const int syncResult = ::fsync(dir);
     err = errno;
     ::close(dir);
@@ -501,11 +603,18 @@ void SetValue(const std::string& key, Value value) {
 
 }  // namespace
 
-void PlayerPrefs::Open(const std::filesystem::path& folder) {
+PlayerPrefs::OpenResult PlayerPrefs::Open(const std::filesystem::path& folder) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.folder = folder;
-    LoadLocked(s);
+    return LoadLocked(s);
+}
+
+bool PlayerPrefs::SavingOff() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    return s.saveBlocked;
 }
 
 std::filesystem::path PlayerPrefs::Folder() {
@@ -567,7 +676,7 @@ bool PlayerPrefs::Save() {
     return SaveLocked(s);
 }
 
-void PlayerPrefs::SetFaultHookForTests(std::function<bool(SaveStage)> hook) {
+void PlayerPrefs::SetFaultHookForTests(std::function<int(FileStep)> hook) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.hook = std::move(hook);
@@ -579,6 +688,8 @@ void PlayerPrefs::ResetForTests() {
     s.folder.reset();
     s.loaded = false;
     s.saveBlocked = false;
+    s.blockedWhy.clear();
+    ReleaseLock(s);
     s.values.clear();
     s.hook = nullptr;
 }

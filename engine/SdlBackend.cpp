@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -203,6 +205,45 @@ class SdlBackend : public Backend {
     int nextSerial_ = 1;
 };
 
+// Xlib's handler of a broken connection: Xlib ends the process as soon as it returns.
+int OnDisplayConnectionLost(void* /*display*/) {
+    QuitForLostDisplay();
+    return 0;
+}
+
+// An X request that fails where nobody expected it (the window destroyed by another client)
+// ends the process in the handler that was there before; the app quits properly first.
+using ErrorHandler = int (*)(void*, void*);
+ErrorHandler previousErrorHandler = nullptr;
+int OnDisplayError(void* display, void* error) {
+    QuitForLostDisplay();
+    return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
+// On X11 a broken display connection or a destroyed window ends the process inside Xlib,
+// with no event first. The handlers Xlib calls just before let the app quit properly. Xlib is
+// the one SDL has loaded; nothing is linked or loaded for this.
+void WatchDisplayConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        Log::Info("the display connection is not watched: Xlib is not loaded");
+        return;
+    }
+    using IOHandler = int (*)(void*);
+    using SetIOHandler = IOHandler (*)(IOHandler);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetIOHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+        set(&OnDisplayConnectionLost);
+    }
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        ErrorHandler before = set(&OnDisplayError);
+        if (before != &OnDisplayError) previousErrorHandler = before;
+    }
+    dlclose(x11);  // SDL's own reference keeps it loaded
+}
+
 bool SdlBackend::Init(int width, int height, const std::string& title) {
     if (renderer_) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -212,6 +253,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
         return false;
     }
     sdlUp_ = true;
+    WatchDisplayConnection();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -376,17 +418,27 @@ void SdlBackend::PollEvents() {
                 Input::Push(e);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11) {
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                SDL_Keycode sym = ev.key.keysym.sym;
+                if (sym == SDLK_F11) {
                     SetFullscreen(!fullscreen_);
-                } else if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE ||
-                                              ev.key.keysym.sym == SDLK_AC_BACK)) {
-                    InputEvent e;
-                    e.type = InputEvent::Type::KeyDown;
-                    e.key = KeyCode::Escape;
-                    Input::Push(e);
+                    break;
                 }
+                InputEvent e;
+                e.type = InputEvent::Type::KeyDown;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    e.key = KeyCode::Escape;
+                } else if (sym == SDLK_LEFT) {
+                    e.key = KeyCode::LeftArrow;
+                } else if (sym == SDLK_RIGHT) {
+                    e.key = KeyCode::RightArrow;
+                } else {
+                    break;
+                }
+                Input::Push(e);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are skipped.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
@@ -950,6 +1002,11 @@ void SdlBackend::SetChannelVolume(int handle, float volume) {
 }
 
 }  // namespace
+
+void QuitForLostDisplay() {
+    Log::Info("the window's display connection was lost; quitting");
+    Application::Quit(0);
+}
 
 std::unique_ptr<Backend> MakeSdlBackend() {
     return std::make_unique<SdlBackend>();

@@ -1,13 +1,26 @@
-// Speaks the speech manifest with espeak-ng into audio/{name}.wav, in parallel, and checks
-// that every letter (in every tone) and every word of the content has a line in it.
+// Speaks the speech manifest into audio/{name}.wav, in parallel, and checks that every
+// letter (in every tone), every initial's spelling sound and every word of the content has a
+// line in it.
 //
 // Manifest lines: name<TAB>voice<TAB>text[<TAB>options]; '#' comments and blank lines are
 // skipped. Options are extra espeak-ng settings from a fixed list (-p pitch, -s speed,
-// -a amplitude, -g word gap). A clip is rendered again only when its line changed.
+// -a amplitude, -g word gap). The voice "recorded" takes a WAV file (its path relative to the
+// manifest's folder) in place of a generated clip.
+//
+// A spoken clip is built in three steps: espeak-ng names the syllables of the text and their
+// tones (-x); each syllable is spoken apart in a level tone; Praat gives every syllable the
+// contour, length and loudness of its tone (the shaping file) and joins them. Letter clips and
+// one-syllable word clips are then measured by Praat's pitch tracker and must show their tone
+// (a word's tone is its "pitch"). A clip is rendered again only when its line, the shaping
+// file or the Praat script changed.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,7 +52,7 @@ struct Entry {
     }
 };
 
-const std::set<std::string> kVoices = {"cmn", "cmn-latn-pinyin"};
+const std::set<std::string> kVoices = {"cmn", "cmn-latn-pinyin", "recorded"};
 
 struct OptionRange {
     const char* flag;
@@ -70,10 +83,22 @@ std::vector<Entry> ParseManifest(const fs::path& path) {
                  "' is not a sound name (letters, digits, _ and - in parts "
                  "separated by /)");
         if (!kVoices.count(e.voice))
-            fail("unknown voice '" + e.voice + "' (use cmn-latn-pinyin or cmn)");
+            fail("unknown voice '" + e.voice + "' (use cmn-latn-pinyin, cmn or recorded)");
         if (e.text.empty()) fail("the text of " + e.name + " is empty");
         for (unsigned char c : e.text)
             if (c < 0x20) fail("the text of " + e.name + " holds a control character");
+        if (e.voice == "recorded") {
+            const std::string& t = e.text;
+            bool wav = t.size() > 4 && t.compare(t.size() - 4, 4, ".wav") == 0;
+            if (!wav || !tools::IsResourceName(std::string_view(t).substr(0, t.size() - 4)))
+                fail(
+                    "a recorded clip is a .wav file under the manifest's folder (letters, "
+                    "digits, _ and - in parts separated by /), not '" +
+                    t + "'");
+            if (!fs::is_regular_file(path.parent_path() / t))
+                fail("no recorded clip " + (path.parent_path() / t).string());
+            if (f.size() == 4) fail("a recorded clip takes no espeak-ng options");
+        }
         if (f.size() == 4) {
             std::vector<std::string> o = tools::SplitWhitespace(f[3]);
             for (size_t i = 0; i < o.size(); i += 2) {
@@ -121,8 +146,16 @@ nlohmann::json ReadJson(const fs::path& file) {
 }
 
 // Every sound name the content asks for must be spoken by the manifest.
-void CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
-                  const fs::path& letters, const fs::path& words) {
+// What the tone check needs to know of the content.
+struct Content {
+    std::map<long, int> letterTypes;       // by letter id
+    std::map<std::string, int> wordTones;  // by the word's sound name
+};
+
+Content CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
+                     const fs::path& letters, const fs::path& words) {
+    Content content;
+    std::map<long, int>& types = content.letterTypes;
     std::set<std::string> names;
     for (const Entry& e : entries) names.insert(e.name);
     auto require = [&](const fs::path& file, const std::string& name) {
@@ -136,8 +169,14 @@ void CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
             if (!j.is_object() || !j.contains("id") || !j["id"].is_number_integer())
                 throw tools::SourceError(file.string(), 1, "a letter needs an integer \"id\"");
             long id = j["id"].get<long>();
+            types[id] = j.contains("letterType") && j["letterType"].is_number_integer()
+                            ? j["letterType"].get<int>()
+                            : -1;
             for (int tone = 0; tone <= 4; ++tone)
                 require(file, std::to_string(id) + "-" + std::to_string(tone));
+            // A spelled word reads an initial by its short, light spelling sound.
+            if (j.contains("letterType") && j["letterType"] == 0)
+                require(file, "spell/" + std::to_string(id));
         }
     }
     if (!words.empty()) {
@@ -146,8 +185,11 @@ void CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
             if (!j.is_object() || !j.contains("audio") || !j["audio"].is_string())
                 throw tools::SourceError(file.string(), 1, "a word needs a string \"audio\"");
             require(file, j["audio"].get<std::string>());
+            if (j.contains("pitch") && j["pitch"].is_number_integer())
+                content.wordTones[j["audio"].get<std::string>()] = j["pitch"].get<int>();
         }
     }
+    return content;
 }
 
 // Syllables a text should be spoken as: one per Chinese character, one per tone number of
@@ -197,27 +239,849 @@ std::string MandarinProblem(const std::string& text, const std::string& phonemes
     return {};
 }
 
-constexpr const char* kCacheHeader = "# speech_gen clips v1";
+// ---------------------------------------------------------------------------------------------
+// The shaping file
 
-std::map<std::string, std::string> LoadCache(const fs::path& file) {
-    std::map<std::string, std::string> cache;
+struct ToneShape {
+    double length = 1;
+    double gainDb = 0;
+    std::vector<std::pair<double, double>> contour;  // (time 0..1, Chao level 1..5)
+};
+
+struct Pad {
+    double lead = 0, tail = 0;
+};
+
+struct Shaping {
+    std::string variant;
+    long pitch = 50;
+    double lowHz = 0, highHz = 0;
+    std::map<std::string, ToneShape> tones;  // by espeak-ng's Chao digits
+    ToneShape neutral;
+    std::map<std::string, double> neutralAfter;  // level after the tone of these digits
+    double inner = 1;
+    double syllableGap = 0, pauseGap = 0;
+    std::map<std::string, Pad> pads;  // by name prefix, "*" for any
+    std::vector<std::string> plain;
+    std::map<std::string, double> checks;
+    std::string text;  // the whole file, part of every shaped clip's key
+
+    bool IsPlain(const std::string& name) const {
+        for (const std::string& p : plain)
+            if (name.compare(0, p.size(), p) == 0) return true;
+        return false;
+    }
+    Pad PadOf(const std::string& name) const {
+        size_t best = 0;
+        Pad pad = pads.count("*") ? pads.at("*") : Pad{};
+        for (const auto& [prefix, p] : pads)
+            if (prefix != "*" && prefix.size() > best &&
+                name.compare(0, prefix.size(), prefix) == 0) {
+                best = prefix.size();
+                pad = p;
+            }
+        return pad;
+    }
+    // Semitones re 100 Hz of a Chao level.
+    double LevelSt(double level) const {
+        double low = 12 * std::log2(lowHz / 100);
+        return low + (level - 1) / 4 * 12 * std::log2(highHz / lowHz);
+    }
+};
+
+bool IsDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Shaping ParseShaping(const fs::path& path) {
+    Shaping sh;
+    const std::string file = path.string();
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw tools::ToolError("cannot read " + file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        sh.text = ss.str();
+    }
+    bool haveNeutral = false;
+    for (const tools::SourceLine& line : tools::ReadLines(path)) {
+        if (tools::IsCommentOrBlank(line.text)) continue;
+        auto fail = [&](const std::string& reason) {
+            throw tools::SourceError(file, line.number, reason);
+        };
+        std::vector<std::string> f;
+        for (const std::string& field : tools::SplitTabs(line.text))
+            f.emplace_back(tools::Trim(field));
+        auto need = [&](size_t n, const char* form) {
+            if (f.size() != n) fail(std::string("expected ") + form);
+        };
+        auto number = [&](size_t i, double lo, double hi) {
+            double v = 0;
+            if (!tools::ParseDouble(f[i], v) || v < lo || v > hi)
+                fail("'" + f[i] + "' is not a number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi));
+            return v;
+        };
+        auto shape = [&](size_t at) {
+            ToneShape t;
+            t.length = number(at, 0.2, 3);
+            t.gainDb = number(at + 1, -30, 10);
+            double lastTime = -1;
+            for (const std::string& point : tools::SplitWhitespace(f[at + 2])) {
+                size_t colon = point.find(':');
+                double time = 0, level = 0;
+                if (colon == std::string::npos ||
+                    !tools::ParseDouble(point.substr(0, colon), time) ||
+                    !tools::ParseDouble(point.substr(colon + 1), level) || time < 0 || time > 1 ||
+                    level < 0.5 || level > 5.5 || time <= lastTime)
+                    fail("contour point '" + point +
+                         "' is not TIME:LEVEL (time 0 to 1 rising, level 0.5 to 5.5)");
+                lastTime = time;
+                t.contour.emplace_back(time, level);
+            }
+            return t;
+        };
+        const std::string& key = f[0];
+        if (key == "variant") {
+            need(2, "variant<TAB>NAME");
+            if (!tools::IsResourceName(f[1]) || f[1].find('/') != std::string::npos)
+                fail("'" + f[1] + "' is not an espeak-ng variant name");
+            sh.variant = f[1];
+        } else if (key == "pitch") {
+            need(2, "pitch<TAB>0-99");
+            sh.pitch = static_cast<long>(number(1, 0, 99));
+        } else if (key == "range") {
+            need(3, "range<TAB>LOW_HZ<TAB>HIGH_HZ");
+            sh.lowHz = number(1, 50, 800);
+            sh.highHz = number(2, 50, 1000);
+            if (sh.highHz <= sh.lowHz * 1.2) fail("the range needs its high end above its low end");
+        } else if (key == "tone") {
+            need(5, "tone<TAB>DIGITS<TAB>LENGTH<TAB>GAIN_DB<TAB>TIME:LEVEL ...");
+            if (!IsDigits(f[1])) fail("'" + f[1] + "' is not Chao digits");
+            sh.tones[f[1]] = shape(2);
+            if (sh.tones[f[1]].contour.size() < 2) fail("a tone needs two contour points or more");
+        } else if (key == "neutral") {
+            need(3, "neutral<TAB>LENGTH<TAB>GAIN_DB");
+            sh.neutral.length = number(1, 0.2, 3);
+            sh.neutral.gainDb = number(2, -30, 10);
+            haveNeutral = true;
+        } else if (key == "after") {
+            need(3, "after<TAB>DIGITS or -<TAB>LEVEL");
+            if (f[1] != "-" && !IsDigits(f[1])) fail("'" + f[1] + "' is not Chao digits or -");
+            sh.neutralAfter[f[1]] = number(2, 0.5, 5.5);
+        } else if (key == "inner") {
+            need(2, "inner<TAB>LENGTH");
+            sh.inner = number(1, 0.3, 2);
+        } else if (key == "gap") {
+            need(3, "gap<TAB>syllable or pause<TAB>SECONDS");
+            if (f[1] == "syllable")
+                sh.syllableGap = number(2, 0, 2);
+            else if (f[1] == "pause")
+                sh.pauseGap = number(2, 0, 2);
+            else
+                fail("a gap is syllable or pause, not '" + f[1] + "'");
+        } else if (key == "pad") {
+            need(4, "pad<TAB>PREFIX<TAB>LEAD<TAB>TAIL");
+            sh.pads[f[1]] = Pad{number(2, 0, 2), number(3, 0, 2)};
+        } else if (key == "plain") {
+            need(2, "plain<TAB>NAME_PREFIX");
+            sh.plain.push_back(f[1]);
+        } else if (key == "check") {
+            need(3, "check<TAB>level|high|rise|fall|middle<TAB>NUMBER");
+            static const std::set<std::string> kChecks = {"level", "high", "rise", "fall",
+                                                          "middle"};
+            if (!kChecks.count(f[1])) fail("unknown check '" + f[1] + "'");
+            sh.checks[f[1]] = number(2, 0, 24);
+        } else {
+            fail("unknown setting '" + key + "'");
+        }
+    }
+    auto missing = [&](const std::string& what) {
+        throw tools::SourceError(file, 1, "the shaping file sets no " + what);
+    };
+    if (sh.variant.empty()) missing("variant");
+    if (sh.lowHz <= 0) missing("range");
+    if (!haveNeutral) missing("neutral");
+    if (!sh.neutralAfter.count("-")) missing("neutral level after - (a first syllable)");
+    for (const char* t : {"55", "35", "214", "51"})
+        if (!sh.tones.count(t)) missing(std::string("tone ") + t);
+    for (const char* c : {"level", "high", "rise", "fall", "middle"})
+        if (!sh.checks.count(c)) missing(std::string("check ") + c);
+    return sh;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Syllables
+
+uint64_t Fnv(std::string_view text, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string Hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw tools::ToolError("cannot read " + file.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The text split at its punctuation into phrases (the words inside [[ ]] are phonemes and
+// never split).
+std::vector<std::string> Phrases(const std::string& text) {
+    static const std::set<std::string> kStops = {"，", "。", "！", "？", "、", "；", "：",
+                                                 ",",  ".",  "!",  "?",  ";",  ":"};
+    std::vector<std::string> out;
+    std::string cur;
+    bool inPhonemes = false;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        std::string ch = text.substr(i, len);
+        i += len;
+        if (text.compare(i - len, 2, "[[") == 0) inPhonemes = true;
+        if (text.compare(i - len, 2, "]]") == 0) inPhonemes = false;
+        if (!inPhonemes && kStops.count(ch)) {
+            if (!tools::Trim(cur).empty()) out.emplace_back(tools::Trim(cur));
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!tools::Trim(cur).empty()) out.emplace_back(tools::Trim(cur));
+    return out;
+}
+
+// One syllable as espeak-ng wrote it: its phonemes with the tone replaced by a level tone
+// (what is spoken), and its own tone digits (what it is shaped to).
+struct Syllable {
+    std::string phonemes;
+    std::string tone;
+};
+
+// The syllables of espeak-ng's -x output: one tone digit run each.
+std::vector<Syllable> SyllablesOf(const std::string& phonemes, std::string& problem) {
+    std::vector<Syllable> out;
+    for (std::string token : tools::SplitWhitespace(phonemes)) {
+        while (!token.empty() && (token.back() == '|' || token.back() == '_')) token.pop_back();
+        size_t first = token.find_first_of("0123456789");
+        if (first == std::string::npos) continue;
+        size_t end = token.find_first_not_of("0123456789", first);
+        if (end == std::string::npos) end = token.size();
+        if (token.find_first_of("0123456789", end) != std::string::npos) {
+            problem = "holds syllables espeak-ng wrote as one ('" + token + "')";
+            return {};
+        }
+        Syllable s;
+        s.tone = token.substr(first, end - first);
+        s.phonemes = token.substr(0, first) + "55" + token.substr(end);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tone check
+
+struct Figures {
+    double clip = 0;         // seconds of the whole clip
+    double voiced = 0;       // seconds of the longest voiced stretch
+    std::vector<double> st;  // 21 points over it, semitones re 100 Hz; NaN where unvoiced
+    bool ok() const { return !st.empty(); }
+    std::string Text() const {
+        std::ostringstream o;
+        o.setf(std::ios::fixed);
+        o.precision(3);
+        o << clip << " " << voiced;
+        o.precision(1);
+        for (double v : st) {
+            o << " ";
+            if (std::isnan(v))
+                o << "u";
+            else
+                o << v;
+        }
+        return o.str();
+    }
+    static Figures Parse(const std::string& text) {
+        Figures f;
+        std::vector<std::string> w = tools::SplitWhitespace(text);
+        if (w.size() != 23 || !tools::ParseDouble(w[0], f.clip) ||
+            !tools::ParseDouble(w[1], f.voiced))
+            return {};
+        for (size_t i = 2; i < w.size(); ++i) {
+            double v = 0;
+            f.st.push_back(w[i] == "u" || !tools::ParseDouble(w[i], v) ? std::nan("") : v);
+        }
+        return f;
+    }
+};
+
+// Parses Praat's "measure V D" and "st ..." lines.
+Figures ParseMeasure(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, voiced, clip, st;
+    while (std::getline(in, line)) {
+        if (line.rfind("measure ", 0) == 0) {
+            std::vector<std::string> w = tools::SplitWhitespace(line);
+            if (w.size() >= 3) {
+                voiced = w[1];
+                clip = w[2];
+            }
+        } else if (line.rfind("st ", 0) == 0) {
+            st = line.substr(3);
+        }
+    }
+    return Figures::Parse(clip + " " + voiced + " " + st);
+}
+
+// Whether figures show tone `tone`; otherwise what they show instead. Points 2..18 of 0..20
+// (10 % to 90 % of the voiced part) are judged, the edges being where the tracker wavers.
+std::string ToneProblem(int tone, const Figures& f, const Shaping& sh) {
+    std::vector<std::pair<int, double>> pts;
+    for (int i = 2; i <= 18; ++i)
+        if (!std::isnan(f.st[static_cast<size_t>(i)]))
+            pts.emplace_back(i, f.st[static_cast<size_t>(i)]);
+    if (pts.size() < 8) return "has too little voicing to measure";
+    auto fmt = [](double v) {
+        std::ostringstream o;
+        o.setf(std::ios::fixed);
+        o.precision(1);
+        o << v;
+        return o.str();
+    };
+    auto minIn = [&](int lo, int hi) {
+        double m = 1e9;
+        for (auto [i, v] : pts)
+            if (i >= lo && i <= hi) m = std::min(m, v);
+        return m;
+    };
+    auto maxIn = [&](int lo, int hi) {
+        double m = -1e9;
+        for (auto [i, v] : pts)
+            if (i >= lo && i <= hi) m = std::max(m, v);
+        return m;
+    };
+    double end = pts.back().second;
+    if (tone == 1) {
+        double spread = maxIn(0, 20) - minIn(0, 20);
+        double mean = 0;
+        for (auto [i, v] : pts) mean += v;
+        mean /= static_cast<double>(pts.size());
+        if (spread > sh.checks.at("level"))
+            return "tone 1 moves " + fmt(spread) + " semitones (at most " +
+                   fmt(sh.checks.at("level")) + ")";
+        if (mean < sh.LevelSt(sh.checks.at("high")))
+            return "tone 1 lies at " + fmt(mean) + " semitones re 100 Hz, below level " +
+                   fmt(sh.checks.at("high")) + " (" + fmt(sh.LevelSt(sh.checks.at("high"))) + ")";
+    } else if (tone == 2) {
+        double rise = end - minIn(0, 10);
+        if (rise < sh.checks.at("rise"))
+            return "tone 2 rises " + fmt(rise) + " semitones (at least " +
+                   fmt(sh.checks.at("rise")) + ")";
+    } else if (tone == 4) {
+        double fall = maxIn(0, 10) - end;
+        if (fall < sh.checks.at("fall"))
+            return "tone 4 falls " + fmt(fall) + " semitones (at least " +
+                   fmt(sh.checks.at("fall")) + ")";
+    } else if (tone == 3) {
+        auto lowest = *std::min_element(pts.begin(), pts.end(),
+                                        [](auto a, auto b) { return a.second < b.second; });
+        double at = lowest.first / 20.0;
+        double middle = sh.checks.at("middle");
+        if (at < middle || at > 1 - middle)
+            return "tone 3 is lowest at " + fmt(at * 100) +
+                   " % of its voiced part, not in its middle";
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clips
+
+constexpr const char* kCacheHeader = "# speech_gen clips v3";
+
+struct Cached {
+    std::string key;
+    std::string figures;
+};
+
+std::map<std::string, Cached> LoadCache(const fs::path& file) {
+    std::map<std::string, Cached> cache;
     std::ifstream in(file, std::ios::binary);
     std::string line;
     if (!in || !std::getline(in, line) || line != kCacheHeader) return cache;
     while (std::getline(in, line)) {
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos) cache[line.substr(0, tab)] = line.substr(tab + 1);
+        std::vector<std::string> f = tools::SplitTabs(line);
+        if (f.size() < 2) continue;
+        Cached c;
+        c.figures = f.back();
+        f.pop_back();
+        std::string key;
+        for (size_t i = 1; i < f.size(); ++i) key += (i > 1 ? "\t" : "") + f[i];
+        c.key = key;
+        cache[f[0]] = c;
     }
     return cache;
+}
+
+// Runs fn(i) for i in [0, n) on up to `jobs` threads.
+template <typename Fn>
+void ParallelFor(size_t n, unsigned jobs, Fn fn) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned k = 0; k < std::min<size_t>(jobs, n); ++k)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < n;) fn(i);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+std::string Chomp(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// A letter clip's name "{id}-{tone}": its id and tone, or -1.
+std::pair<long, int> LetterClip(const std::string& name) {
+    size_t dash = name.find('-');
+    long id = 0, tone = 0;
+    if (dash == std::string::npos || !tools::ParseInt(name.substr(0, dash), id) ||
+        !tools::ParseInt(name.substr(dash + 1), tone) || tone < 0 || tone > 4)
+        return {-1, -1};
+    return {id, static_cast<int>(tone)};
+}
+
+struct Work {
+    const Entry* entry = nullptr;
+    fs::path wav;
+    bool plain = false;
+    std::vector<std::vector<Syllable>> phrases;
+    std::string problem;
+    Figures figures;
+    bool measured = false;
+};
+
+class Speaker {
+  public:
+    Speaker(const Shaping& sh, fs::path syllableDir, fs::path manifestDir)
+        : _sh(sh), _dir(std::move(syllableDir)), _manifestDir(std::move(manifestDir)) {}
+
+    std::string Voice(const std::string& voice) const { return voice + "+" + _sh.variant; }
+
+    // The wav of a syllable spoken in a level tone with the entry's options.
+    fs::path SyllableWav(const Entry& e, const Syllable& s) const {
+        std::string key = Voice(e.voice) + "\t" + std::to_string(_sh.pitch) + "\t";
+        for (const std::string& o : e.options) key += o + " ";
+        return _dir / (Hex(Fnv(key + "\t" + s.phonemes)) + ".wav");
+    }
+
+    std::vector<std::string> SyllableCommand(const Entry& e, const Syllable& s,
+                                             const fs::path& out) const {
+        std::vector<std::string> cmd = {"espeak-ng", "-v", Voice(e.voice)};
+        // The entry's own options after the register's pitch, so a line can still set -p.
+        cmd.insert(cmd.end(), {"-p", std::to_string(_sh.pitch)});
+        cmd.insert(cmd.end(), e.options.begin(), e.options.end());
+        cmd.insert(cmd.end(), {"-w", out.string(), "--", "[[" + s.phonemes + "]]"});
+        return cmd;
+    }
+
+    // The job for the Praat script: every syllable after its gap, with its tone's shape.
+    std::string Job(const Work& w, const fs::path& out, bool measure) const {
+        Pad pad = _sh.PadOf(w.entry->name);
+        std::ostringstream j;
+        j.precision(6);
+        j << "out\t" << out.string() << "\n";
+        j << "range\t" << _sh.lowHz << " " << _sh.highHz << "\n";
+        j << "pad\t" << pad.lead << " " << pad.tail << "\n";
+        j << "measure\t" << (measure ? 1 : 0) << "\n";
+        if (w.entry->voice == "recorded") {
+            j << "file\t" << fs::absolute(_manifestDir / w.entry->text).string() << "\n";
+            j << "shape\t0 1 0\n";
+            return j.str();
+        }
+        for (size_t p = 0; p < w.phrases.size(); ++p) {
+            const std::vector<Syllable>& phrase = w.phrases[p];
+            for (size_t k = 0; k < phrase.size(); ++k) {
+                const Syllable& s = phrase[k];
+                double gap = k > 0 ? _sh.syllableGap : p > 0 ? _sh.pauseGap : 0;
+                ToneShape shape;
+                auto it = _sh.tones.find(s.tone);
+                if (it != _sh.tones.end()) {
+                    shape = it->second;
+                } else {
+                    shape = _sh.neutral;
+                    std::string before = k > 0 ? phrase[k - 1].tone : "-";
+                    auto level = _sh.neutralAfter.find(before);
+                    double l =
+                        level != _sh.neutralAfter.end() ? level->second : _sh.neutralAfter.at("-");
+                    shape.contour = {{0, l}, {1, l}};
+                }
+                if (k + 1 < phrase.size()) shape.length *= _sh.inner;
+                j << "file\t" << fs::absolute(SyllableWav(*w.entry, s)).string() << "\n";
+                j << "shape\t" << gap << " " << shape.length << " " << shape.gainDb;
+                for (auto [t, l] : shape.contour) j << " " << t << " " << l;
+                j << "\n";
+            }
+        }
+        return j.str();
+    }
+
+  private:
+    const Shaping& _sh;
+    fs::path _dir, _manifestDir;
+};
+
+// Speaks the phrases of a shaped entry through espeak-ng -x and returns its syllables.
+void ReadSyllables(Work& w) {
+    const Entry& e = *w.entry;
+    std::vector<std::string> spoken;
+    std::string all;
+    for (const std::string& phrase : Phrases(e.text)) {
+        std::vector<std::string> cmd = {"espeak-ng", "-v", e.voice};
+        cmd.insert(cmd.end(), e.options.begin(), e.options.end());
+        cmd.insert(cmd.end(), {"-q", "-x", "--", phrase});
+        std::string phonemes, err;
+        int rc = tools::RunProgram(cmd, &phonemes, &err);
+        if (rc != 0) {
+            w.problem = "espeak-ng failed (" + std::to_string(rc) + "): " + err;
+            return;
+        }
+        all += phonemes + " ";
+        spoken.push_back(phonemes);
+    }
+    if (std::string m = MandarinProblem(e.text, all); !m.empty()) {
+        w.problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + m;
+        return;
+    }
+    for (const std::string& phonemes : spoken) {
+        std::string problem;
+        std::vector<Syllable> syllables = SyllablesOf(phonemes, problem);
+        if (!problem.empty()) {
+            w.problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + problem;
+            return;
+        }
+        if (!syllables.empty()) w.phrases.push_back(std::move(syllables));
+    }
+}
+
+// Runs a Praat job; returns Praat's output or sets problem.
+std::string RunPraat(const fs::path& script, const fs::path& jobFile, const std::string& job,
+                     std::string& problem) {
+    tools::WriteFileAtomically(jobFile, job);
+    std::string out, err;
+    int rc = tools::RunProgram({"praat", "--run", script.string(), fs::absolute(jobFile).string()},
+                               &out, &err);
+    std::error_code ignore;
+    fs::remove(jobFile, ignore);
+    if (rc != 0) problem = "praat failed (" + std::to_string(rc) + "): " + Chomp(err);
+    return out;
+}
+
+// The digits of a spoken tone as the tone number 1-4, or 0 (neutral or unknown).
+int ToneNumber(const std::string& digits) {
+    static const std::map<std::string, int> kTones = {{"55", 1}, {"35", 2}, {"214", 3}, {"51", 4}};
+    auto it = kTones.find(digits);
+    return it == kTones.end() ? 0 : it->second;
+}
+
+struct Options {
+    fs::path manifest, out, work, letters, words, shape, praat, plotScript, plot;
+    bool checkOnly = false;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+};
+
+int Run(const Options& o) {
+    std::vector<Entry> entries = ParseManifest(o.manifest);
+    Content content = CheckContent(entries, o.manifest, o.letters, o.words);
+    const std::map<long, int>& letterTypes = content.letterTypes;
+    // The tone a clip must show: a letter clip's tone, or a word's tone; 0 for neither.
+    auto toneToShow = [&](const std::string& name) {
+        auto [id, tone] = LetterClip(name);
+        if (id >= 0) return tone;
+        auto it = content.wordTones.find(name);
+        return it != content.wordTones.end() && it->second >= 1 && it->second <= 4 ? it->second : 0;
+    };
+    Shaping sh;
+    if (!o.shape.empty()) sh = ParseShaping(o.shape);
+    if (o.checkOnly) return 0;
+    if (o.shape.empty() || o.praat.empty())
+        throw tools::ToolError("rendering needs --shape FILE and --praat SCRIPT");
+    const std::string shapingKey = Hex(Fnv(sh.text, Fnv(ReadWhole(o.praat))));
+    const fs::path manifestDir = o.manifest.parent_path();
+
+    fs::create_directories(o.out);
+    // Syllables and Praat jobs are kept beside the clips, not among them (the clip folder is
+    // what ships).
+    const fs::path work = o.work.empty() ? fs::path(o.out.string() + "-work") : o.work;
+    const fs::path syllableDir = work / "syllables";
+    const fs::path jobDir = work / "jobs";
+    fs::create_directories(syllableDir);
+    fs::create_directories(jobDir);
+    const fs::path cacheFile = o.out / ".speech-clips";
+    std::map<std::string, Cached> cache = LoadCache(cacheFile);
+
+    auto keyOf = [&](const Entry& e) {
+        if (e.voice == "recorded")
+            return e.Key() + "\t" + shapingKey + "\t" + Hex(Fnv(ReadWhole(manifestDir / e.text)));
+        if (sh.IsPlain(e.name)) return e.Key() + "\tplain";
+        return e.Key() + "\t" + shapingKey;
+    };
+    std::vector<Work> todo;
+    std::map<std::string, std::string> keys, figures;  // by clip name
+    std::set<std::string> live;
+    for (const Entry& e : entries) {
+        live.insert(e.name);
+        keys[e.name] = keyOf(e);
+        fs::path wav = o.out / (e.name + ".wav");
+        auto it = cache.find(e.name);
+        if (it != cache.end() && it->second.key == keys[e.name] && fs::exists(wav)) {
+            figures[e.name] = it->second.figures;
+            continue;
+        }
+        Work w;
+        w.entry = &e;
+        w.wav = wav;
+        w.plain = sh.IsPlain(e.name) && e.voice != "recorded";
+        todo.push_back(std::move(w));
+        fs::create_directories(wav.parent_path());
+    }
+    // Clips of lines that left the manifest go too, so nothing stale passes for content.
+    for (const auto& [name, c] : cache)
+        if (!live.count(name)) fs::remove(o.out / (name + ".wav"));
+
+    // 1. The syllables and tones of every spoken clip to render.
+    ParallelFor(todo.size(), o.jobs, [&](size_t i) {
+        Work& w = todo[i];
+        if (w.plain || w.entry->voice == "recorded") return;
+        try {
+            ReadSyllables(w);
+        } catch (const std::exception& ex) {
+            w.problem = ex.what();
+        }
+    });
+
+    // 2. Every syllable not spoken before, once.
+    Speaker speaker(sh, syllableDir, manifestDir);
+    std::map<fs::path, std::pair<const Entry*, Syllable>> needed;
+    for (const Work& w : todo)
+        if (w.problem.empty())
+            for (const auto& phrase : w.phrases)
+                for (const Syllable& s : phrase) {
+                    fs::path wav = speaker.SyllableWav(*w.entry, s);
+                    if (!fs::exists(wav)) needed.emplace(wav, std::pair{w.entry, s});
+                }
+    std::vector<std::pair<fs::path, std::pair<const Entry*, Syllable>>> speak(needed.begin(),
+                                                                              needed.end());
+    std::mutex mu;
+    std::map<fs::path, std::string> syllableProblems;
+    ParallelFor(speak.size(), o.jobs, [&](size_t i) {
+        const auto& [wav, what] = speak[i];
+        fs::path tmp = wav;
+        tmp += ".part";
+        std::string err, problem;
+        try {
+            int rc = tools::RunProgram(speaker.SyllableCommand(*what.first, what.second, tmp),
+                                       nullptr, &err);
+            std::error_code ec;
+            if (rc != 0 || !fs::exists(tmp) || fs::file_size(tmp) <= 44)
+                problem = "espeak-ng could not speak the syllable [[" + what.second.phonemes +
+                          "]] (" + std::to_string(rc) + "): " + Chomp(err);
+            else
+                fs::rename(tmp, wav, ec);
+            if (problem.empty() && ec) problem = "cannot write " + wav.string();
+        } catch (const std::exception& ex) {
+            problem = ex.what();
+        }
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        if (!problem.empty()) {
+            std::lock_guard<std::mutex> lock(mu);
+            syllableProblems[wav] = problem;
+        }
+    });
+    for (Work& w : todo)
+        for (const auto& phrase : w.phrases)
+            for (const Syllable& s : phrase)
+                if (auto it = syllableProblems.find(speaker.SyllableWav(*w.entry, s));
+                    w.problem.empty() && it != syllableProblems.end())
+                    w.problem = it->second;
+
+    // 3. The clips: shaped and joined by Praat (and measured), or spoken as they are.
+    ParallelFor(todo.size(), o.jobs, [&](size_t i) {
+        Work& w = todo[i];
+        if (!w.problem.empty()) return;
+        const Entry& e = *w.entry;
+        fs::path tmp = w.wav;
+        tmp += ".part";
+        try {
+            std::error_code ec;
+            if (w.plain) {
+                std::vector<std::string> cmd = {"espeak-ng", "-v", e.voice};
+                cmd.insert(cmd.end(), e.options.begin(), e.options.end());
+                cmd.insert(cmd.end(), {"-x", "-w", tmp.string(), "--", e.text});
+                std::string phonemes, err;
+                int rc = tools::RunProgram(cmd, &phonemes, &err);
+                if (rc != 0)
+                    w.problem = "espeak-ng failed (" + std::to_string(rc) + "): " + Chomp(err);
+                else if (std::string m = MandarinProblem(e.text, phonemes); !m.empty())
+                    w.problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + m;
+            } else {
+                bool measure = toneToShow(e.name) >= 1;
+                std::string out = RunPraat(o.praat, jobDir / (Hex(Fnv(e.name)) + ".job"),
+                                           speaker.Job(w, tmp, measure), w.problem);
+                if (w.problem.empty() && measure) {
+                    w.figures = ParseMeasure(out);
+                    w.measured = true;
+                    if (!w.figures.ok()) w.problem = "praat measured nothing: " + Chomp(out);
+                }
+            }
+            if (w.problem.empty() && (!fs::exists(tmp) || fs::file_size(tmp) <= 44))
+                w.problem = "no sound was written";
+            if (w.problem.empty()) fs::rename(tmp, w.wav, ec);
+            if (w.problem.empty() && ec) w.problem = "cannot write " + w.wav.string();
+        } catch (const std::exception& ex) {
+            w.problem = ex.what();
+        }
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+    });
+
+    std::map<int, std::string> failures;  // by manifest line
+    std::map<std::string, const Entry*> byName;
+    for (const Entry& e : entries) byName[e.name] = &e;
+    for (Work& w : todo) {
+        if (!w.problem.empty()) {
+            failures[w.entry->line] = Chomp(w.problem);
+            continue;
+        }
+        std::string spoken = "-";
+        if (w.phrases.size() == 1 && w.phrases[0].size() == 1) spoken = w.phrases[0][0].tone;
+        figures[w.entry->name] = w.measured ? spoken + " " + w.figures.Text() : "";
+    }
+
+    // 4. The tone check of the letter clips in tones 1-4 and of the one-syllable words.
+    int checked = 0, passed = 0, wordsChecked = 0, wordsPassed = 0;
+    std::set<std::string> failedCheck;
+    std::map<long, std::map<int, Figures>> byLetter;
+    for (const auto& [name, text] : figures) {
+        int tone = toneToShow(name);
+        if (tone < 1 || text.empty()) continue;
+        auto [id, letterTone] = LetterClip(name);
+        bool word = id < 0;
+        size_t space = text.find(' ');
+        std::string spoken = text.substr(0, space);
+        if (word && spoken == "-") continue;  // a word of several syllables
+        Figures f = Figures::Parse(text.substr(space + 1));
+        const Entry& e = *byName.at(name);
+        bool initial = !word && letterTypes.count(id) && letterTypes.at(id) == 0;
+        int expected = tone;
+        if (e.voice != "recorded" && initial) expected = ToneNumber(spoken);
+        ++(word ? wordsChecked : checked);
+        std::string problem;
+        if (!f.ok())
+            problem = "has no pitch figures";
+        else if (e.voice != "recorded" && ToneNumber(spoken) != expected)
+            problem = "is spoken in the tone " + spoken + ", not tone " + std::to_string(tone);
+        else if (expected == 0)
+            problem = "is spoken in no tone of 1-4";
+        else
+            problem = ToneProblem(expected, f, sh);
+        if (problem.empty()) {
+            ++(word ? wordsPassed : passed);
+            if (!word && !initial) byLetter[id][tone] = f;
+        } else {
+            failedCheck.insert(name);
+            failures[e.line] = name + " " + problem +
+                               " (seconds of the clip and of its voiced part, "
+                               "semitones re 100 Hz over that part: " +
+                               f.Text() + ")";
+        }
+    }
+    for (const auto& [id, tones] : byLetter) {
+        if (!tones.count(3)) continue;
+        for (int t : {1, 2, 4}) {
+            if (!tones.count(t) || tones.at(3).clip > tones.at(t).clip) continue;
+            std::string name = std::to_string(id) + "-3";
+            const Entry& e = *byName.at(name);
+            failedCheck.insert(name);
+            --passed;
+            failures[e.line] = name +
+                               " tone 3 is not the longest: " + std::to_string(tones.at(3).clip) +
+                               " s against " + std::to_string(tones.at(t).clip) + " s in tone " +
+                               std::to_string(t);
+            break;
+        }
+    }
+    if (checked > 0)
+        std::cout << "speech_gen: tone check: " << passed << " of " << checked
+                  << " letter clips in tones 1-4 show their tone\n";
+    if (wordsChecked > 0)
+        std::cout << "speech_gen: tone check: " << wordsPassed << " of " << wordsChecked
+                  << " word clips show their word's tone\n";
+
+    std::ostringstream cacheText;
+    cacheText << kCacheHeader << "\n";
+    for (const Entry& e : entries) {
+        if (!figures.count(e.name) || failedCheck.count(e.name)) continue;
+        if (!fs::exists(o.out / (e.name + ".wav"))) continue;
+        cacheText << e.name << "\t" << keys[e.name] << "\t" << figures[e.name] << "\n";
+    }
+    tools::WriteFileAtomically(cacheFile, cacheText.str());
+
+    // 5. A picture of the four tones of ma, as the pipeline makes them.
+    if (!o.plot.empty() && (!todo.empty() || !fs::exists(o.plot))) {
+        fs::path dir = o.plot.parent_path() / "speech-plot";
+        fs::create_directories(dir);
+        Entry ma;
+        ma.name = "plot/ma";
+        ma.voice = "cmn-latn-pinyin";
+        std::vector<std::string> args = {"praat",
+                                         "--run",
+                                         o.plotScript.string(),
+                                         fs::absolute(o.plot).string(),
+                                         std::to_string(sh.lowHz),
+                                         std::to_string(sh.highHz)};
+        for (const char* digits : {"55", "35", "214", "51"}) {
+            Work w;
+            w.entry = &ma;
+            w.phrases = {{Syllable{"m'A55", digits}}};
+            fs::path syl = speaker.SyllableWav(ma, w.phrases[0][0]);
+            if (!fs::exists(syl))
+                tools::RunProgram(speaker.SyllableCommand(ma, w.phrases[0][0], syl));
+            fs::path wav = fs::absolute(dir / (std::string("ma") + digits + ".wav"));
+            std::string problem;
+            std::string out = RunPraat(o.praat, dir / "ma.job", speaker.Job(w, wav, true), problem);
+            if (!problem.empty()) throw tools::ToolError(problem);
+            std::cout << "speech_gen: ma" << ToneNumber(digits) << " (" << digits
+                      << "): " << ParseMeasure(out).Text() << "\n";
+            args.push_back(wav.string());
+        }
+        std::string err;
+        if (tools::RunProgram(args, nullptr, &err) != 0)
+            throw tools::ToolError("praat could not draw " + o.plot.string() + ": " + err);
+    }
+
+    for (const auto& [line, problem] : failures)
+        std::cerr << o.manifest.string() << ":" << line << ": " << problem << "\n";
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return tools::RunTool("speech_gen", [&] {
-        fs::path manifest, out, letters, words;
-        bool checkOnly = false;
-        unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+        Options o;
         for (int i = 1; i < argc; ++i) {
             std::string a = argv[i];
             auto value = [&]() -> std::string {
@@ -225,110 +1089,41 @@ int main(int argc, char** argv) {
                 return argv[++i];
             };
             if (a == "--manifest")
-                manifest = value();
+                o.manifest = value();
             else if (a == "--out")
-                out = value();
+                o.out = value();
+            else if (a == "--work")
+                o.work = value();
             else if (a == "--letters")
-                letters = value();
+                o.letters = value();
             else if (a == "--words")
-                words = value();
+                o.words = value();
+            else if (a == "--shape")
+                o.shape = value();
+            else if (a == "--praat")
+                o.praat = value();
+            else if (a == "--plot-script")
+                o.plotScript = value();
+            else if (a == "--plot")
+                o.plot = value();
             else if (a == "--check")
-                checkOnly = true;
+                o.checkOnly = true;
             else if (a == "--jobs") {
                 long n = 0;
                 if (!tools::ParseInt(value(), n) || n < 1 || n > 256)
                     throw tools::ToolError("--jobs needs a number from 1 to 256");
-                jobs = static_cast<unsigned>(n);
+                o.jobs = static_cast<unsigned>(n);
             } else {
                 throw tools::ToolError("unknown option " + a);
             }
         }
-        if (manifest.empty() || (out.empty() && !checkOnly))
+        if (o.manifest.empty() || (o.out.empty() && !o.checkOnly) ||
+            (!o.plot.empty() && o.plotScript.empty()))
             throw tools::ToolError(
-                "usage: speech_gen --manifest FILE --out DIR [--letters DIR] [--words DIR] "
-                "[--jobs N] [--check]");
-
-        std::vector<Entry> entries = ParseManifest(manifest);
-        CheckContent(entries, manifest, letters, words);
-        if (checkOnly) return 0;
-
-        fs::create_directories(out);
-        const fs::path cacheFile = out / ".speech-clips";
-        std::map<std::string, std::string> cache = LoadCache(cacheFile);
-        std::vector<const Entry*> todo;
-        std::set<std::string> live;
-        for (const Entry& e : entries) {
-            live.insert(e.name);
-            fs::path wav = out / (e.name + ".wav");
-            auto it = cache.find(e.name);
-            if (it == cache.end() || it->second != e.Key() || !fs::exists(wav)) {
-                todo.push_back(&e);
-                fs::create_directories(wav.parent_path());
-            }
-        }
-        // Clips of lines that left the manifest go too, so nothing stale passes for content.
-        for (const auto& [name, key] : cache)
-            if (!live.count(name)) fs::remove(out / (name + ".wav"));
-
-        std::atomic<size_t> next{0};
-        std::mutex mu;
-        std::map<int, std::string> failures;
-        std::set<std::string> rendered;
-        auto worker = [&] {
-            while (true) {
-                size_t i = next.fetch_add(1);
-                if (i >= todo.size()) return;
-                const Entry& e = *todo[i];
-                fs::path wav = out / (e.name + ".wav");
-                fs::path tmp = wav;
-                tmp += ".part";
-                std::vector<std::string> cmd = {"espeak-ng", "-v", e.voice};
-                cmd.insert(cmd.end(), e.options.begin(), e.options.end());
-                cmd.insert(cmd.end(), {"-x", "-w", tmp.string(), "--", e.text});
-                std::string phonemes, err, problem;
-                try {
-                    int rc = tools::RunProgram(cmd, &phonemes, &err);
-                    std::error_code ec;
-                    if (rc != 0)
-                        problem = "espeak-ng failed (" + std::to_string(rc) + "): " + err;
-                    else if (std::string m = MandarinProblem(e.text, phonemes); !m.empty())
-                        problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + m;
-                    else if (!fs::exists(tmp) || fs::file_size(tmp) <= 44)
-                        problem = "espeak-ng wrote no sound";
-                    else
-                        fs::rename(tmp, wav, ec);
-                    if (problem.empty() && ec) problem = "cannot write " + wav.string();
-                } catch (const std::exception& ex) {
-                    problem = ex.what();
-                }
-                std::error_code ignore;
-                fs::remove(tmp, ignore);
-                std::lock_guard<std::mutex> lock(mu);
-                if (problem.empty()) {
-                    rendered.insert(e.name);
-                } else {
-                    while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
-                        problem.pop_back();
-                    failures[e.line] = problem;
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned k = 0; k < std::min<size_t>(jobs, todo.size()); ++k)
-            pool.emplace_back(worker);
-        for (std::thread& t : pool) t.join();
-
-        std::ostringstream cacheText;
-        cacheText << kCacheHeader << "\n";
-        for (const Entry& e : entries) {
-            bool ok =
-                rendered.count(e.name) || (cache.count(e.name) && cache[e.name] == e.Key() &&
-                                           std::find(todo.begin(), todo.end(), &e) == todo.end());
-            if (ok) cacheText << e.name << "\t" << e.Key() << "\n";
-        }
-        tools::WriteFileAtomically(cacheFile, cacheText.str());
-        for (const auto& [line, problem] : failures)
-            std::cerr << manifest.string() << ":" << line << ": " << problem << "\n";
-        return failures.empty() ? 0 : 1;
+                "usage: speech_gen --manifest FILE --out DIR --shape FILE --praat SCRIPT "
+                "[--work DIR] [--letters DIR] [--words DIR] [--plot PNG --plot-script SCRIPT] "
+                "[--jobs N] "
+                "[--check]");
+        return Run(o);
     });
 }

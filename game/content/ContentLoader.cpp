@@ -65,6 +65,10 @@ std::variant<json, std::string> ParseObject(std::string_view text) {
         std::string what = e.what();
         auto at = what.find("at line");
         return "not valid JSON" + (at == std::string::npos ? std::string() : " " + what.substr(at));
+    } catch (const json::exception& e) {
+        // A number too large for a double ends up here (out_of_range), as would any other
+        // fault the parser reports.
+        return "not readable JSON: " + std::string(e.what());
     }
     if (!value.is_object()) return "not a JSON object but " + std::string(value.type_name());
     return value;

@@ -32,8 +32,8 @@ constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
 const Color kSky = Color::Bytes(226, 240, 250);
 const Color kTitleInk = Color::Bytes(36, 52, 84);
 const Color kCover = Color(0, 0, 0, 0.12f);
-const Color kMarkerStandIn = Color(1.0f, 0.78f, 0.2f, 0.85f);
 const Color kOutlineGold = Color::Bytes(255, 190, 30);
+const Color kGlowGold = Color::Bytes(255, 214, 60);
 
 // Two bands, in learning order: the simple finals and the initials beside the back button
 // and the star counter, then the other finals and the whole-read syllables. Whole-read
@@ -102,12 +102,12 @@ GameObject* BuildGrid(GameObject* canvas, const GridPlace& g) {
     group->cellSize = {g.cellWidth, kCellHeight};
     group->spacing = {kCellGap, kCellGap};
     group->columns = g.columns;
-    engine::SpritePtr first = engine::Resources::LoadSprite("ui/lineBg/0");
     for (int k = 0; k < g.cells; ++k) {
         GameObject* cell =
             layout::MakeNode(cells, "Cell" + std::to_string(k), {0, 0}, {g.cellWidth, kCellHeight});
+        // A plain card: a locked letter keeps it, tinted grey, so that it stays in the
+        // background; learned letters and the open one get their pictures.
         auto* img = cell->AddComponent<engine::Image>();
-        img->sprite = first;
         img->cornerRadius = 18;
         img->raycastTarget = false;
     }
@@ -127,10 +127,10 @@ GameObject* BuildBackButton(GameObject* canvas) {
     return btn;
 }
 
-// A rounded frame, transparent inside, as a picture made here (white, tinted by the image).
-engine::SpritePtr OutlineSprite() {
-    const int w = 160, h = 140;
-    const float border = 7, radius = 28;
+// A rounded frame, transparent inside, as a picture made here (white, tinted by the image):
+// border pixels wide, with a soft fall-off of soft pixels on both sides.
+engine::SpritePtr FrameSprite(const std::string& path, int w, int h, float border, float radius,
+                              float soft) {
     std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4, 255);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -139,13 +139,17 @@ engine::SpritePtr OutlineSprite() {
             float py = std::fabs(y + 0.5f - h / 2.0f) - (h / 2.0f - radius);
             float out = std::hypot(std::max(px, 0.0f), std::max(py, 0.0f)) +
                         std::min(std::max(px, py), 0.0f) - radius;
-            float a =
-                std::clamp(0.5f - out, 0.0f, 1.0f) * std::clamp(out + border + 0.5f, 0.0f, 1.0f);
+            // out runs from 0 at the outer edge to -border at the inner edge.
+            float beyond = std::max(std::max(out, -border - out), 0.0f);
+            float a = std::clamp(1 - beyond / std::max(soft, 0.5f), 0.0f, 1.0f);
+            if (soft <= 0.5f) {
+                a = std::clamp(0.5f - out, 0.0f, 1.0f) * std::clamp(out + border + 0.5f, 0.0f, 1.0f);
+            }
             rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] = static_cast<unsigned char>(a * 255);
         }
     }
     auto sprite = std::make_shared<engine::Sprite>();
-    sprite->path = "chart/outline";
+    sprite->path = path;
     sprite->texture = engine::Resources::MakeTexture(sprite->path, w, h, std::move(rgba));
     return sprite;
 }
@@ -189,23 +193,18 @@ LearnAlphabetMgr* BuildChart() {
 GameObject* BuildLearnTip(GameObject* parent) {
     GameObject* tip = GameObject::Create("learnTip", parent);
     tip->transform()->SetSizeDelta({kMarkerSize, kMarkerSize});
-    // A glowing frame around the whole cell, in the gap between cells.
-    GameObject* outline = GameObject::Create(kOutline, tip);
-    auto* frame = outline->AddComponent<engine::Image>();
-    frame->sprite = OutlineSprite();
-    frame->raycastTarget = false;
-    frame->fillWithoutSprite = false;
-    frame->color = kOutlineGold;
-    // The sparkling ring where the marker stands.
-    GameObject* ring = GameObject::Create(kRing, tip);
-    ring->transform()->SetSizeDelta({kMarkerSize, kMarkerSize});
-    auto* img = ring->AddComponent<engine::Image>();
-    img->raycastTarget = false;
-    img->sprite = engine::Resources::LoadSprite("ui/learnTip");
-    if (!img->sprite) {
-        img->color = kMarkerStandIn;
-        img->cornerRadius = kMarkerSize / 2;
-    }
+    auto addFrame = [tip](const char* name, engine::SpritePtr sprite, Color color) {
+        GameObject* go = GameObject::Create(name, tip);
+        auto* img = go->AddComponent<engine::Image>();
+        img->sprite = std::move(sprite);
+        img->raycastTarget = false;
+        img->fillWithoutSprite = false;
+        img->color = color;
+        return go;
+    };
+    // The soft glow first, the crisp frame over it; both lie around the cell, never on it.
+    addFrame(kGlow, FrameSprite("chart/glow", 176, 156, 14, 36, 6), kGlowGold);
+    addFrame(kOutline, FrameSprite("chart/outline", 160, 140, 8, 28, 0), kOutlineGold);
     tip->AddComponent<ChartPulse>();
     return tip;
 }
@@ -216,19 +215,23 @@ void ChartPulse::Update() {
     _t = std::fmod(_t + engine::Time::deltaTime(), chart::kPulsePeriod);
     float wave = std::sin(_t / chart::kPulsePeriod * 6.2831853f);
     engine::GameObject* tip = gameObject();
-    if (engine::GameObject* ring = tip->FindChild(chart::kRing)) {
-        float s = 1 + chart::kPulseDepth * wave;
-        ring->transform()->SetLocalScale({s, s, 1});
-    }
-    if (engine::GameObject* outline = tip->FindChild(chart::kOutline)) {
-        // Centred on the cell and a little larger, wherever the marker stands in it.
-        engine::Transform* t = outline->transform();
-        engine::Vector3 at = tip->transform()->localPosition();
+    engine::Vector3 at = tip->transform()->localPosition();
+    engine::Vector2 cell = tip->parent() ? tip->parent()->transform()->size() : engine::Vector2();
+    // Centred on the cell and a little larger, wherever the marker stands in it.
+    auto around = [&](engine::GameObject* go, float out) {
+        engine::Transform* t = go->transform();
         t->SetLocalPosition({-at.x, -at.y, 0});
-        engine::Vector2 cell =
-            tip->parent() ? tip->parent()->transform()->size() : engine::Vector2();
-        t->SetSizeDelta({cell.x + 2 * chart::kOutlineOut, cell.y + 2 * chart::kOutlineOut});
-        if (auto* img = outline->GetComponent<engine::Image>()) img->color.a = 0.7f + 0.3f * wave;
+        t->SetSizeDelta({cell.x + 2 * out, cell.y + 2 * out});
+    };
+    if (engine::GameObject* outline = tip->FindChild(chart::kOutline)) {
+        around(outline, chart::kOutlineOut);
+        if (auto* img = outline->GetComponent<engine::Image>()) img->color.a = 0.85f + 0.15f * wave;
+    }
+    if (engine::GameObject* glow = tip->FindChild(chart::kGlow)) {
+        around(glow, chart::kGlowOut);
+        float s = 1 + chart::kPulseDepth * wave;
+        glow->transform()->SetLocalScale({s, s, 1});
+        if (auto* img = glow->GetComponent<engine::Image>()) img->color.a = 0.6f + 0.4f * wave;
     }
 }
 

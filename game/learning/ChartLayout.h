@@ -35,15 +35,22 @@ inline constexpr float kLabelGap = 4;
 inline constexpr float kEdge = 40;
 inline constexpr float kBackSize = 180;
 inline constexpr float kStarHeight = 100;
-// The marker behind the open letter: a ring where it stands and a frame around its cell,
-// kOutlineOut beyond the cell's edge. Both breathe over kPulsePeriod seconds, the ring in
-// scale (1 +/- kPulseDepth), the frame in brightness.
+// The marker of the open letter: a gold frame around its whole cell, kOutlineOut beyond the
+// cell's edge, in a soft glow that reaches kGlowOut beyond it, clear of the type's name above.
+// Nothing of it stands beside the letter, so nothing of it reads as a letter or a mark. Both
+// breathe over kPulsePeriod seconds, the glow in strength and size (1 +/- kPulseDepth).
 inline constexpr float kMarkerSize = 40;
-inline constexpr float kOutlineOut = 8;
+inline constexpr float kOutlineOut = 5;
+inline constexpr float kGlowOut = 9;
 inline constexpr const char* kOutline = "Outline";
-inline constexpr const char* kRing = "Ring";
-inline constexpr float kPulseDepth = 0.08f;
+inline constexpr const char* kGlow = "Glow";
+inline constexpr float kPulseDepth = 0.04f;
 inline constexpr float kPulsePeriod = 1.6f;
+// A touch on a locked letter: the tile shakes kShakeWidth units to each side, kShakeTimes
+// times over kShakeSeconds, easing off.
+inline constexpr float kShakeWidth = 12;
+inline constexpr int kShakeTimes = 3;
+inline constexpr float kShakeSeconds = 0.4f;
 
 // Object names that tests and play scripts reach.
 inline constexpr const char* kBackBtn = "BackBtn";
@@ -59,13 +66,12 @@ engine::Vector2 GridSize(const GridPlace& g);
 
 // Builds the chart into the scene being built; returns its controller.
 LearnAlphabetMgr* BuildChart();
-// The marker: the "ui/learnTip" picture (a gold disc without it) and a gold frame around the
-// cell it is placed in, gently breathing.
+// The marker: a gold frame and a soft glow around the cell it is placed in, gently breathing.
 engine::GameObject* BuildLearnTip(engine::GameObject* parent);
 
 }  // namespace chart
 
-// Makes the marker breathe, and keeps its frame on the cell around it.
+// Makes the marker breathe, and keeps its frame and glow on the cell around it.
 class ChartPulse : public engine::Component {
   public:
     void Update() override;

@@ -8,9 +8,11 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/learning/ChartLayout.h"
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/SoundManager.h"
@@ -171,7 +173,43 @@ void LearnAlphabetMgr::SetLetterColor(GameObject* tileObj, const LetterPtr& lett
         tile->SetColor(lockLetterColor);
         if (bg) bg->color = lockBgColor;
         tile->CanClick(false);
+        // Not yet: a touch on a locked letter gives the refusal click and a small shake.
+        if (auto* button = tileObj->GetComponent<engine::Button>()) {
+            engine::Ref<GameObject> tileRef(tileObj);
+            button->AddListener([self, tileRef] {
+                LearnAlphabetMgr* chart = self.get();
+                GameObject* locked = tileRef.get();
+                if (chart && locked) chart->RefuseLocked(locked);
+            });
+        }
     }
+}
+
+void LearnAlphabetMgr::RefuseLocked(GameObject* tileObj) {
+    if (std::any_of(_shaking.begin(), _shaking.end(),
+                    [tileObj](const engine::Ref<GameObject>& r) { return r.get() == tileObj; })) {
+        return;  // one "not yet" at a time
+    }
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kRefuseSound);
+    _shaking.emplace_back(tileObj);
+    StartCoroutine(Shake(engine::Ref<GameObject>(tileObj)));
+}
+
+engine::Routine LearnAlphabetMgr::Shake(engine::Ref<GameObject> tileObj) {
+    const engine::Vector3 rest = tileObj->transform()->localPosition();
+    float t = 0;
+    while (t < chart::kShakeSeconds && tileObj) {
+        float k = t / chart::kShakeSeconds;
+        float x = chart::kShakeWidth * (1 - k) *
+                  std::sin(k * static_cast<float>(chart::kShakeTimes) * 6.2831853f);
+        tileObj->transform()->SetLocalPosition({rest.x + x, rest.y, rest.z});
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
+    }
+    if (tileObj) tileObj->transform()->SetLocalPosition(rest);
+    std::erase_if(_shaking, [&](const engine::Ref<GameObject>& r) {
+        return !r || r.get() == tileObj.get();
+    });
 }
 
 void LearnAlphabetMgr::ClickAlphabe(const LetterPtr& letter, int /*pitch*/) {

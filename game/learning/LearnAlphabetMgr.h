@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Resources.h"
+#include "engine/Routine.h"
 #include "game/content/Letter.h"
 
 class LearnAlphabetMgr : public engine::Component {
@@ -27,6 +28,8 @@ class LearnAlphabetMgr : public engine::Component {
     static constexpr const char* kHintTakeExam = "2/034";
     static constexpr const char* kHintThenLearn = "2/035";
     static constexpr const char* kToExamLine = "==========  to exam =============";
+    // The refusal click of a touch on a locked letter.
+    static constexpr const char* kRefuseSound = "game/click_error";
     // Learn counts per step of the cell background, and the last background.
     static constexpr int kTimesPerBackground = 5;
     static constexpr int kLastBackground = 5;
@@ -57,6 +60,9 @@ class LearnAlphabetMgr : public engine::Component {
     void TipToExam(const LetterPtr& letter, int pitch);
     // Back to the hall.
     void ClickBack();
+    // A touch on a locked letter: the refusal click and a small shake of its tile, one at a
+    // time per tile.
+    void RefuseLocked(engine::GameObject* tile);
 
     // The cell background index for a learn count of one or more.
     static int LineBgIndex(int times);
@@ -78,10 +84,13 @@ class LearnAlphabetMgr : public engine::Component {
     // last. Each sound goes through the list player on its own, so that the player kept is
     // always the one of the sound heard, and nothing more is played once the chart is gone.
     void PlayHint(std::shared_ptr<const std::vector<std::string>> names, size_t i);
+    // Shakes the tile from side to side about where it rests, easing off, and puts it back.
+    engine::Routine Shake(engine::Ref<engine::GameObject> tile);
 
     engine::Color lockBgColor = engine::Color::Bytes(140, 140, 140);
     engine::Color lockLetterColor = engine::Color::Bytes(170, 170, 170);
     engine::Color LetterColor = engine::Color::Bytes(255, 226, 105);
     engine::Ref<engine::AudioSource> _audioTipExam;
     bool _reportedBackgrounds = false;
+    std::vector<engine::Ref<engine::GameObject>> _shaking;  // tiles shaking their "not yet"
 };

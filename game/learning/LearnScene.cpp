@@ -16,6 +16,7 @@
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/StarEnent.h"
 #include "game/shell/ToolManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
@@ -192,10 +193,30 @@ void LearnScene::ReadThreedTime() {
     const Letter& letter = *_learnLetter;
     std::vector<std::string> names{"1/" + std::to_string(static_cast<int32_t>(letter.letterType)),
                                    PlainSound(letter), "2/dusanbian"};
-    for (int i = 0; i < kRepeats; ++i) names.push_back(PlainSound(letter));
     engine::Ref<LearnScene> self(this);
     ToolManager::PlayListAudio(names, 0, [self] {
-        if (LearnScene* scene = self.get()) scene->ReadWriteLetter();
+        if (LearnScene* scene = self.get()) scene->ReadAlong(0);
+    });
+}
+
+void LearnScene::ReadAlong(int32_t k) {
+    if (k >= kRepeats) {
+        ReadWriteLetter();
+        return;
+    }
+    const std::string name = PlainSound(*_learnLetter);
+    // The child reads along after each reading: a pause as long as the reading itself.
+    float pause = 0;
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        if (engine::AudioClipPtr clip = sound->GetClip(name)) pause = clip->length;
+    }
+    engine::Ref<LearnScene> self(this);
+    Play(name, [self, pause, k] {
+        LearnScene* scene = self.get();
+        if (!scene) return;
+        scene->StartCoroutine(scene->DelayTime(pause, [self, k] {
+            if (LearnScene* s = self.get()) s->ReadAlong(k + 1);
+        }));
     });
 }
 
@@ -386,8 +407,7 @@ void LearnScene::LearnSinglePitch(const LetterPtr& letter, int32_t p) {
         });
         toneTile->SetPitch(p + 1);
         toneTile->SetPitchColor(kToneMarkColor);
-        TonePrompt(p + 1);
-        toneTile->PlaySound();
+        TonePrompt(p + 1, toneTile);
         return;
     }
     // The child can now touch each tone to hear it again.
@@ -400,16 +420,25 @@ void LearnScene::LearnSinglePitch(const LetterPtr& letter, int32_t p) {
     LearnEnd();
 }
 
-void LearnScene::TonePrompt(int32_t /*tone*/) {
-    // Silent on purpose: a spoken tone name started together with the tone itself would talk
-    // over it. The tile appearing with its red mark is the prompt.
+void LearnScene::TonePrompt(int32_t tone, Alphabet* toneTile) {
+    // The tone's name first, then the tile reads the letter in that tone, as on the tile.
+    engine::Ref<Alphabet> tileRef(toneTile);
+    Play("2/shen" + std::to_string(tone), [tileRef] {
+        if (Alphabet* t = tileRef.get()) t->PlaySound();
+    });
 }
 
 // ---- the end ------------------------------------------------------------------------------
 
 void LearnScene::LearnEnd() {
+    // From now on the letter tile reads its letter when touched, as tiles elsewhere do.
+    if (Alphabet* alphabet = tile()) {
+        alphabet->SetCall(nullptr);
+        alphabet->CanClick(true);
+    }
     if (AlphabetManeger* catalogue = AlphabetManeger::Instance.get()) {
         catalogue->LearnLetter(*_learnLetter);
+        if (DataManager::Instance) DataManager::Instance->RequestSave();
     } else {
         LogLine("no catalogue; the lesson is not recorded");
     }
@@ -444,14 +473,21 @@ engine::Routine LearnScene::ShowRandomWord() {
 }
 
 void LearnScene::GetStarTip() {
-    if (starTipObj) return;  // one star per lesson
+    if (starTipObj || _starPaid) return;  // one star per lesson
     if (WordCell* cell = wordCell()) cell->SetCall(nullptr);
     Play("game/Gold");
 
     GameObject* star = engine::Resources::Instantiate(kStarTipTemplate, gameObject());
+    // The star is the child's from now on: leaving while it flies keeps it. The counter
+    // counts it in when it lands.
+    StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
+    _starPaid = true;
+    if (DataManager* store = DataManager::Instance) {
+        store->MainData.StarNum.ChangeValue(1);
+        store->RequestSave();
+    }
     if (!star) {
         LogLine(std::string("no template \"") + kStarTipTemplate + "\"; the star is added at once");
-        if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
         if (engine::Button* next = NextBtn.get()) next->gameObject()->SetActive(true);
         return;
     }
@@ -463,12 +499,13 @@ void LearnScene::GetStarTip() {
 
     engine::Tweens::LocalMoveX(star->transform(), to.x, kStarFlight);
     engine::Ref<LearnScene> self(this);
+    engine::Ref<StarInFlight> flightRef(flight);
     engine::Tweens::LocalMoveY(star->transform(), to.y, kStarFlight)
         ->SetEase(engine::Ease::OutCubic)
-        ->OnComplete([self] {
+        ->OnComplete([self, flightRef] {
+            if (StarInFlight* landing = flightRef.get()) landing->Land();
             LearnScene* scene = self.get();
             if (!scene) return;
-            if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
             if (engine::Button* next = scene->NextBtn.get()) next->gameObject()->SetActive(true);
         });
 }

@@ -61,6 +61,9 @@ class LearnScene : public engine::Component {
     // The steps of the lesson, each started by the end of the one before.
     // The type, the letter and its three repetitions, then the writing prompt.
     void ReadThreedTime();
+    // Repetition k of the letter and a pause as long as it to read along; after the third,
+    // the writing prompt.
+    void ReadAlong(int32_t k);
     // After the prompt: writing on the tile, or in the panel when the pet is shown.
     void ReadWriteLetter();
     // One glyph on the tile, then the next; after the last, the way to the tones.
@@ -72,11 +75,13 @@ class LearnScene : public engine::Component {
     void LearnPitch(const LetterPtr& letter, int32_t p);
     // Tone p + 1 on a new tile in the tone panel; p = 4 makes the tiles touchable and ends.
     void LearnSinglePitch(const LetterPtr& letter, int32_t p);
-    // Records the lesson; then the star (finals) or the example word (initials).
+    // Records the lesson and lets the letter tile be touched; then the star (finals) or the
+    // example word (initials).
     void LearnEnd();
     // An example word of the initial, spelled after a moment; the star follows its sound.
     engine::Routine ShowRandomWord();
-    // The star flies to the counter; then it is added and the next button shows.
+    // The star is added and flies to the counter; when it lands the counter counts it in
+    // and the next button shows.
     void GetStarTip();
 
     // State as tests and play scripts read it.
@@ -91,8 +96,8 @@ class LearnScene : public engine::Component {
     engine::Color writeColor() const { return _color; }
 
   private:
-    // The tone prompt of the pet layout, started with the tone tile's own sound.
-    void TonePrompt(int32_t tone);
+    // The tone's name in the pet layout; when it ends, the tone tile reads the letter.
+    void TonePrompt(int32_t tone, Alphabet* toneTile);
     // The panels that are the parents of writePos and pitchPos (null without them).
     engine::GameObject* WritePanel() const;
     engine::GameObject* TonePanel() const;
@@ -110,4 +115,5 @@ class LearnScene : public engine::Component {
     engine::Color _color{226 / 255.0f, 144 / 255.0f, 40 / 255.0f, 1.0f};
     engine::Ref<engine::GameObject> starTipObj;
     engine::Ref<engine::GameObject> _wordObj;
+    bool _starPaid = false;
 };

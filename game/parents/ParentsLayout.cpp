@@ -223,8 +223,6 @@ GameObject* BuildRest(GameObject* host, std::function<void()> replay,
     auto* img = pet->AddComponent<engine::Image>();
     img->color = Color(1, 1, 1, 0);  // an invisible touch area over the picture
     pet->AddComponent<engine::Button>()->AddListener(std::move(replay));
-    layout::MakeText(rest, "Zzz", "Z z z", {300, 160}, {300, 140}, 90, Color::Bytes(220, 230, 255),
-                     engine::FontFace::Andika);
     layout::MakeText(rest, "Title", "休息一下吧！", {0, 350}, {900, 140}, 96, Color::White())
         ->bold = true;
     OnClick(layout::MakeButton(rest, "RestParentsBtn", "家长", {760, -400}, {240, 170}, kGreyBtn,

@@ -20,6 +20,7 @@
 #include "game/save/DataManager.h"
 #include "game/shell/GameSceneManager.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/StarEnent.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WordCell.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kWalkState = 19;
 constexpr int kSnapState = 3;
-constexpr float kItemLift = 60.0f;  // where a tile or word sits on its item
 constexpr float kSlideSpeed = 10.0f;
 constexpr float kHopDelay = 0.5f;
 constexpr float kStarFlight = 1.0f;
@@ -54,21 +54,71 @@ T* FirstInChildren(GameObject* go) {
     return all.empty() ? nullptr : all.front();
 }
 
-// The tile or word on an item is drawn in white on a dark see-through badge, so that it reads
-// on every fruit and every board colour; the item's eyes come in front of it.
-constexpr engine::Color kBadge{0.30f, 0.14f, 0.08f, 0.6f};
-void OnBadge(GameObject* label) {
-    if (!label) return;
-    if (auto* bg = label->GetComponent<engine::Image>()) bg->color = kBadge;
-    if (label->GetComponent<Alphabet>()) {
-        // a snug badge: the tile's panel is sized for touching, the item is touched instead
-        engine::Vector2 s = label->transform()->sizeDelta();
-        label->transform()->SetSizeDelta({std::max(150.0f, s.x - 70), std::min(s.y, 160.0f)});
+// The tile or word on an item is drawn in white on a dark see-through badge that holds every
+// letter and mark, so that they read on every fruit and every board colour (white on the badge
+// over white is still 8:1).
+constexpr engine::Color kBadge{0.30f, 0.14f, 0.08f, 0.85f};
+constexpr float kBadgePadding = 12;
+constexpr float kBadgeMinWidth = 150;  // a narrow letter (i) still gets a card, not a stick
+
+// The width a row of pictures takes: the sum of its pictures' widths.
+float RowWidth(GameObject* row) {
+    float width = 0;
+    for (int i = 0; i < row->childCount(); ++i) width += row->child(i)->transform()->sizeDelta().x;
+    return width;
+}
+
+// The size a label's badge needs to hold everything of it: its own rectangle, and each row
+// of pictures (laid out about its anchored position) with a margin. Rows are measured from
+// their pictures, so that this holds before the first layout pass.
+Vector2 LabelSize(GameObject* label, bool snug) {
+    Vector2 size = label->transform()->sizeDelta();
+    float halfW = snug ? 0 : size.x / 2, halfH = size.y / 2;
+    for (int i = 0; i < label->childCount(); ++i) {
+        GameObject* child = label->child(i);
+        engine::Transform* t = child->transform();
+        const float k = t->localScale().x;
+        Vector2 at = t->anchoredPosition();
+        Vector2 half = t->sizeDelta() * (0.5f * k);
+        if (child->GetComponent<engine::HorizontalLayoutGroup>()) half.x = RowWidth(child) * k / 2;
+        halfW = std::max(halfW, std::abs(at.x) + half.x + kBadgePadding);
+        halfH = std::max(halfH, std::abs(at.y) + half.y + kBadgePadding);
     }
+    return {2 * halfW, 2 * halfH};
+}
+
+// Lays an item out side by side in its cell: the fruit on the left and the label on its badge
+// on the right, the pair centred, everything within DragAlphabetGame::kItemBox so that no item
+// reaches a neighbour in any cell. The label shrinks when it would not fit.
+void LayOutItem(GameObject* item, GameObject* label) {
+    if (!item || !label) return;
+    using Game = DragAlphabetGame;
+    if (auto* bg = label->GetComponent<engine::Image>()) bg->color = kBadge;
+    const bool tile = label->GetComponent<Alphabet>() != nullptr;
     if (auto* cell = label->GetComponent<WordCell>()) cell->SetTxtColor(engine::Color::White());
-    GameObject* item = label->parent();
-    auto* food = item ? item->GetComponent<FruitxItem>() : nullptr;
-    if (food && food->eyeImg) food->eyeImg->transform()->SetAsLastSibling();
+    // A tile's own panel is sized for touching; the badge is only as wide as its letters.
+    Vector2 size = LabelSize(label, tile);
+    size.x = std::max(size.x, kBadgeMinWidth);
+    label->transform()->SetSizeDelta(size);
+    // A word needs more room than a letter: its fruit is smaller.
+    const Vector2 fruit = tile ? Game::kFruitBox : Game::kWordFruitBox;
+    const float room = Game::kItemBox.x - fruit.x - Game::kFruitGap;
+    const float k = std::min({Game::kLabelScale, room / size.x, Game::kItemBox.y / size.y});
+    label->transform()->SetLocalScale({k, k, 1});
+    const float labelW = size.x * k;
+    const float width = fruit.x + Game::kFruitGap + labelW;
+    label->transform()->SetLocalPosition({width / 2 - labelW / 2, 0, 0});
+    auto* food = item->GetComponent<FruitxItem>();
+    const float fruitX = -width / 2 + fruit.x / 2;
+    for (engine::Image* img : {food ? food->itemImg.get() : nullptr,
+                               food ? food->eyeImg.get() : nullptr}) {
+        if (!img) continue;
+        img->preserveAspect = true;
+        img->transform()->SetSizeDelta(fruit);
+        img->transform()->SetLocalPosition({fruitX, 0, 0});
+    }
+    // The item is touched where it is drawn.
+    item->transform()->SetSizeDelta({width, std::max(fruit.y, size.y * k)});
 }
 
 // Stops every graphic of a subtree from catching touches, so that the board gets them.
@@ -166,6 +216,11 @@ void DragAlphabetGame::SetItem() {
             // The pet walks about the board; touches on it belong to the board.
             PassTouchesThrough(pet);
             _pet = pet;
+            // The pet's drop rectangle goes where the pet goes, as it stands to it now.
+            if (GameObject* spot = targetObj2.get()) {
+                _petSpotOffset = spot->transform()->anchoredPosition() -
+                                 pet->transform()->anchoredPosition();
+            }
             for (auto& tongue : tongueObj) {
                 if (GameObject* t = tongue.get()) t->SetActive(false);
             }
@@ -179,12 +234,11 @@ void DragAlphabetGame::SetItem() {
         for (size_t i = 0; i < itemObj.size(); ++i) {
             GameObject* tile = GetLetterObj(itemObj[i].get(), letter);
             if (!tile) continue;
-            tile->transform()->SetLocalPosition({0, kItemLift, 0});
             auto* alphabet = tile->GetComponent<Alphabet>();
             if (!alphabet) continue;
             if (i >= 1) alphabet->SetPitch(static_cast<int>(i % 5));
             alphabet->SetColor(engine::Color::White());
-            OnBadge(tile);
+            LayOutItem(itemObj[i].get(), tile);
         }
     } else {
         WordPtr word =
@@ -195,19 +249,17 @@ void DragAlphabetGame::SetItem() {
             if (i < 2 && word) {
                 WordCell* cell = AlphabetManeger::Instance->GetWordPinyin(word, item, true);
                 if (!cell) continue;
-                cell->transform()->SetLocalPosition({0, kItemLift, 0});
                 if (auto* img = cell->GetComponent<engine::Image>()) img->raycastTarget = false;
                 cell->SetColor(engine::Color::White());
-                OnBadge(cell->gameObject());
+                LayOutItem(item, cell->gameObject());
                 continue;
             }
             GameObject* tile = GetLetterObj(item, letter);
             if (!tile) continue;
-            tile->transform()->SetLocalPosition({0, kItemLift, 0});
             if (auto* alphabet = tile->GetComponent<Alphabet>()) {
                 alphabet->SetColor(engine::Color::White());
             }
-            OnBadge(tile);
+            LayOutItem(item, tile);
         }
     }
     RandomAllPos();
@@ -301,9 +353,18 @@ GameObject* DragAlphabetGame::ItemAt(Vector2 point) const {
     return found;
 }
 
-bool DragAlphabetGame::HitsTarget(Vector2 point) const {
+bool DragAlphabetGame::HitsTarget(Vector2 point) {
     if (StrictlyInside(targetObj.get(), point)) return true;
-    return _pet && StrictlyInside(targetObj2.get(), point);
+    if (!_pet) return false;
+    FollowPet();
+    return StrictlyInside(targetObj2.get(), point);
+}
+
+void DragAlphabetGame::FollowPet() {
+    GameObject* pet = _pet.get();
+    GameObject* spot = targetObj2.get();
+    if (!pet || !spot) return;
+    spot->transform()->SetAnchoredPosition(pet->transform()->anchoredPosition() + _petSpotOffset);
 }
 
 bool DragAlphabetGame::OnBoard(GameObject* item) const {
@@ -482,13 +543,21 @@ void DragAlphabetGame::EatItem(GameObject* item) {
 void DragAlphabetGame::GetStarTip(GameObject* item) {
     if (SoundManager* sound = Sound()) sound->PlayAudio("game/Gold");
     GameObject* star = engine::Resources::Instantiate("prefab/starTip", gameObject());
+    // The star is the child's at once, so that leaving or quitting while it flies keeps it;
+    // the counter counts it in when it lands.
+    StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
+    if (DataManager* store = DataManager::Instance) {
+        store->MainData.StarNum.ChangeValue(1);
+        store->RequestSave();
+    }
     Vector2 from = WorldToBoard(item->transform()->position());
     Vector2 to = starPos ? WorldToBoard(starPos->transform()->position()) : from;
     engine::Ref<DragAlphabetGame> self(this);
     engine::Ref<GameObject> starRef(star);
+    engine::Ref<StarInFlight> flightRef(flight);
     ++_starsFlying;
-    auto landed = [self, starRef] {
-        if (DataManager::Instance) DataManager::Instance->MainData.StarNum.ChangeValue(1);
+    auto landed = [self, starRef, flightRef] {
+        if (StarInFlight* landing = flightRef.get()) landing->Land();
         if (GameObject* s = starRef.get()) GameObject::Destroy(s);
         DragAlphabetGame* game = self.get();
         if (!game) return;

@@ -21,6 +21,14 @@ class DragAlphabetGame : public engine::Component {
     static constexpr int kFruitPictures = 18;
     static constexpr int kBombPictures = 6;
     static constexpr float kPetSpeed = 150.0f;  // units per second
+    // An item as drawn: the fruit and, beside it, the letter or word on its badge, all within
+    // kItemBox, which leaves a clear gap to the neighbouring cells (370 x 230 apart). The
+    // label is shown at kLabelScale, less when it would not fit.
+    static constexpr engine::Vector2 kItemBox{340, 200};
+    static constexpr engine::Vector2 kFruitBox{120, 120};
+    static constexpr engine::Vector2 kWordFruitBox{80, 80};
+    static constexpr float kFruitGap = 10;
+    static constexpr float kLabelScale = 0.9f;
 
     // Set in the layout.
     engine::Ref<engine::GameObject> targetObj;   // the fixed eater; its rectangle is a drop target
@@ -89,8 +97,11 @@ class DragAlphabetGame : public engine::Component {
     engine::Vector2 WorldToBoard(engine::Vector3 world) const;
     // The topmost item (last in itemObj) whose rectangle strictly contains the point.
     engine::GameObject* ItemAt(engine::Vector2 point) const;
-    // Whether a drop at point feeds the eater.
-    bool HitsTarget(engine::Vector2 point) const;
+    // Whether a drop at point feeds the eater. With a pet, its drop rectangle is first moved to
+    // where the pet now stands.
+    bool HitsTarget(engine::Vector2 point);
+    // Puts the pet's drop rectangle where the pet stands, as it stood to the pet at the start.
+    void FollowPet();
 
     // Rules as numbers, for the board and its tests.
     static int FruitLimit(int learnedLetters);  // fruit pictures are drawn from [1, limit)
@@ -111,4 +122,5 @@ class DragAlphabetGame : public engine::Component {
     // The end is shown once, when the last star in flight lands on an empty board.
     bool _endShown = false;
     int _starsFlying = 0;
+    engine::Vector2 _petSpotOffset;
 };

@@ -32,7 +32,6 @@ constexpr float kTongueHeight = 34;
 constexpr Vector2 kTipSize{64, 64};
 constexpr Vector2 kTongueBase[2] = {{-70, -22}, {70, -22}};
 
-const Color kInk = Color::Bytes(62, 48, 36);
 const Color kPaper = Color::Bytes(255, 246, 224);
 
 // ---- item templates -----------------------------------------------------------------------

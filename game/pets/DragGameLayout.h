@@ -37,6 +37,7 @@ void RegisterDragGame();
 //   expect-items N       N items are still on the board
 //   expect-item N K      item N shows the lesson's word (K word) or a letter (K letter)
 //   expect-stars N       the saved star total is N
+//   expect-stored-stars N  the progress held by the settings store has N stars
 //   expect-learned ID N  letter ID has been learned N times (0: never)
 //   expect-letter ID S   letter ID is open, locked or learned, and its tile agrees
 //   await-sound NAME [S] waits until the sound NAME has started, checking it off

@@ -7,13 +7,16 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/PlayScript.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/DragGameLayout.h"
+#include "game/save/AESEncryption.h"
 #include "game/save/DataManager.h"
+#include "game/save/SaveDocument.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/WordCell.h"
 
@@ -193,6 +196,35 @@ void RegisterProgressVerbs() {
                              }
                              return true;
                          }});
+    // expect-stored-stars N: the star total of the progress the settings store holds, read
+    // back as the next start would read it.
+    PlayScript::RegisterVerb(
+        "expect-stored-stars",
+        {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "a star count"); },
+         [](PlayScript::Context& c) {
+             const std::string key = DataManager::Instance ? DataManager::Instance->dataKey
+                                                           : std::string("pinyin0");
+             if (!engine::PlayerPrefs::HasKey(key)) {
+                 c.error = "no progress is stored";
+                 return true;
+             }
+             std::string error;
+             const auto text =
+                 AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(key), &error);
+             AllGameData stored;
+             if (!text || !SaveDocument::Read(*text, stored, error)) {
+                 c.error = "the stored progress cannot be read: " + error;
+                 return true;
+             }
+             stored.AddAllData();
+             stored.GetData();
+             const int have = stored.StarNum.DataInt();
+             if (have != Int(c.line, 0)) {
+                 c.error = "expected " + c.line.args[0] + " stored star(s), there are " +
+                           std::to_string(have);
+             }
+             return true;
+         }});
     // expect-learned ID N: the letter's count of finished lessons (0: never learned).
     PlayScript::RegisterVerb(
         "expect-learned",

@@ -293,6 +293,30 @@ const std::array<Motion, PetManeger::kAnimaCount> kMotions = {
     },
 };
 
+// How long each motion plays, in motion time, before the pet stands idle again; 0 for the
+// motions that go on until the next one (standing, walking, running).
+constexpr std::array<float, PetManeger::kAnimaCount> kOnceFor = {
+    0,     0,    0,     // idle_01, idle_02, idle_03
+    0.9f,  // attack: one lunge
+    1.6f,  // death: topples, lies a moment, gets up
+    1.0f,  // digging
+    1.2f,  // eat: two nods
+    3.0f,  // glum: one sigh
+    1.0f,  // happy: one spinning hop
+    0.8f,  // hit
+    1.1f,  // jump
+    0.72f,  // jumpy: two hops
+    1.2f,   // licking
+    0,      // run
+    0.72f,  // shaking
+    2.2f,   // sitting
+    3.2f,   // sleeping: one breath
+    1.3f,   // swim: one stroke
+    1.4f,   // voice: two barks
+    0,     0,    0,    0,  // walk, walk_back, walk_left, walk_right
+    0.88f,  // wash
+};
+
 using Facing = FollowBody::ArtFacing;
 
 struct KindLook {
@@ -409,12 +433,16 @@ GameObject* BuildPet(PetType kind, GameObject* parent) {
     });
 
     auto* animator = model->AddComponent<engine::Animator>();
+    const std::string idle(PetManeger::kAnimaNames[0]);
     for (size_t i = 0; i < kMotions.size(); ++i) {
         Motion motion = kMotions[i];
-        animator->AddState(std::string(PetManeger::kAnimaNames[i]),
-                           [motion, look](GameObject& m, float t) {
-                               Apply(m, motion(t * look.tempo), look.facing);
-                           });
+        const float once = kOnceFor[i] / look.tempo;
+        animator->AddState(
+            std::string(PetManeger::kAnimaNames[i]),
+            [motion, look](GameObject& m, float t) {
+                Apply(m, motion(t * look.tempo), look.facing);
+            },
+            once, once > 0 ? idle : std::string());
     }
     animator->Play(std::string(PetManeger::kAnimaNames[0]));
     return root;

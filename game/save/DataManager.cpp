@@ -1,6 +1,7 @@
 // The save store: loading, saving, and the developer diagnostics.
 #include "game/save/DataManager.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
@@ -32,6 +33,23 @@ void DataManager::Start() {
     _sTextData = SaveDocument::Write(_textData);
     MainData.AddAllData();
     GetGameData(dataKey);
+    _savedStamp = ChangeStamp();
+    // Every change of the progress is written at the end of the frame it happened in: a star
+    // paid in the zoo or an exam's grade is as safe as a lesson's.
+    _endOfFrameHook = engine::Engine::AddEndOfFrame([this] {
+        if (_saveRequested || ChangeStamp() != _savedStamp) SaveData();
+    });
+}
+
+int64_t DataManager::ChangeStamp() const {
+    int64_t stamp = static_cast<int64_t>(MainData.ReportList.size());
+    for (int i = 0; i < AllGameData::kSlotCount; ++i) stamp += MainData.Slot(i).version;
+    return stamp;
+}
+
+void DataManager::OnDestroy() {
+    if (_endOfFrameHook != 0) engine::Engine::RemoveEndOfFrame(_endOfFrameHook);
+    _endOfFrameHook = 0;
 }
 
 void DataManager::OnApplicationFocus(bool focus) {
@@ -43,6 +61,10 @@ void DataManager::OnApplicationQuit() {
 }
 
 void DataManager::GetGameData(const std::string& key) {
+    if (engine::PlayerPrefs::SavingOff()) {
+        loadData = false;
+        return;
+    }
     if (engine::PlayerPrefs::HasKey(key)) {
         const auto refuse = [&](const std::string& why) {
             loadData = false;
@@ -57,15 +79,22 @@ void DataManager::GetGameData(const std::string& key) {
         MainData = std::move(loaded);
     }
     loadData = true;
+    _savedStamp = ChangeStamp();
 }
 
 void DataManager::SaveData() {
-    if (!loadData) return;
+    _saveRequested = false;
+    _savedStamp = ChangeStamp();
+    if (!loadData) {
+        _saveFailed = true;  // whatever this run earns is not kept
+        return;
+    }
     MainData.Save();
     const std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
     const auto stored = AESEncryption::Md5Encrypt(text);
     if (!stored) {
+        _saveFailed = true;
         engine::Log::Info("progress could not be enciphered; nothing was saved");
         return;
     }

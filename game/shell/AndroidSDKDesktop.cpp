@@ -1,5 +1,5 @@
-// The desktop stand-in for the Android activity: a labelled demo ad, the information-panel
-// setting and a banner that is not shown.
+// The desktop stand-in for the Android activity: a labelled demo ad, the answer that shows the
+// hall's information button (unless a setting turns it off) and a banner that is not shown.
 #include <cmath>
 #include <string>
 
@@ -121,7 +121,8 @@ class DesktopActivity : public ActivityBridge {
                 }
                 break;
             case 3:
-                if (engine::PlayerPrefs::GetInt(kInfoPanelKey, 0) == 1) Reply("3");
+                // The note for parents is reachable on the desktop unless turned off with 0.
+                if (engine::PlayerPrefs::GetInt(kInfoPanelKey, 1) != 0) Reply("3");
                 break;
             default:
                 break;  // the banner (4) has no desktop counterpart

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -20,12 +21,21 @@ int RunApp(const std::vector<std::string>& args) {
     AppOptions opt;
     std::string error;
     if (!ParseCommandLine(args, opt, error)) {
-        std::fprintf(stderr, "pinyin-pets: %s\n%s", error.c_str(), UsageText());
-        return 2;
+        std::fprintf(stderr, "pinyin-pets: %s\n%s", engine::Log::OneLine(error).c_str(),
+                     UsageText());
+        return kExitBadOptions;
     }
     if (opt.help) {
         std::fputs(UsageText(), stdout);
         return 0;
+    }
+    // One copy of the app per data folder: a second one leaves the folder to the first.
+    const std::filesystem::path dataDir =
+        opt.dataDir.empty() ? engine::PlayerPrefs::Folder() : std::filesystem::path(opt.dataDir);
+    if (engine::PlayerPrefs::Open(dataDir) == engine::PlayerPrefs::OpenResult::Busy) {
+        std::fprintf(stderr, "pinyin-pets: already running on the data folder %s\n",
+                     engine::Log::OneLine(dataDir.string()).c_str());
+        return kExitFolderInUse;
     }
     engine::Log::SetTraceEnabled(opt.trace);
     // The asset folder first: the window takes its icon from it.
@@ -46,18 +56,17 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
-    if (!opt.dataDir.empty()) engine::PlayerPrefs::Open(opt.dataDir);
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();
-        return 1;
+        return kExitFailed;
     }
     // The script is read once the game has registered its own verbs.
     engine::PlayScript script;
     if (!opt.script.empty() && !script.Load(opt.script, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", engine::Log::OneLine(error).c_str());
         engine::Engine::Shutdown();
-        return 1;
+        return kExitFailed;
     }
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
@@ -88,8 +97,8 @@ int RunApp(const std::vector<std::string>& args) {
     if (!opt.script.empty()) {
         script.Stop();
         if (script.failed()) {
-            std::fprintf(stderr, "%s\n", script.error().c_str());
-            code = 1;
+            std::fprintf(stderr, "%s\n", engine::Log::OneLine(script.error()).c_str());
+            code = kExitFailed;
         }
     }
     if (!opt.screenshot.empty()) {

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
-// Runs the app; returns the process exit code (2 for bad options, 1 for a failed script or
-// broken content).
+// The app's exit codes besides 0.
+inline constexpr int kExitFailed = 1;       // a failed play script or broken content
+inline constexpr int kExitBadOptions = 2;   // bad command-line options; nothing was written
+inline constexpr int kExitFolderInUse = 3;  // another running copy holds the data folder
+
+// Runs the app; returns the process exit code.
 int RunApp(const std::vector<std::string>& args);
 
 // Registers the app's scenes and templates and checks its content; false (after printing

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Portability.h"
 
@@ -18,6 +20,31 @@ bool ParseU64(const std::string& s, uint64_t& out) {
     if (s.empty()) return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Why a --data-dir value cannot be the data folder, or empty when it can: it must name a
+// folder, or a path whose nearest existing ancestor is a folder (the store creates the rest).
+std::string DataDirProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    if (dir.empty()) return "--data-dir needs a folder name, not an empty one";
+    fs::path at = dir;
+    bool first = true;
+    while (true) {
+        std::error_code ec;
+        const auto status = fs::status(at, ec);
+        if (status.type() == fs::file_type::directory) return {};
+        if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::none) {
+            return first ? "--data-dir '" + dir + "' is not a folder"
+                         : "--data-dir '" + dir + "' lies under '" + at.string() +
+                               "', which is not a folder";
+        }
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+            return "--data-dir '" + dir + "' cannot be used: " + ec.message();
+        }
+        if (!at.has_relative_path() || at.parent_path() == at) return {};  // nothing left
+        at = at.parent_path();
+        first = false;
+    }
 }
 
 }  // namespace
@@ -74,6 +101,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             out.seed = n;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir)) return false;
+            if (auto problem = DataDirProblem(out.dataDir); !problem.empty()) {
+                error = problem;
+                return false;
+            }
         } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--screenshot") {

@@ -1,7 +1,9 @@
 // Registers the app's scenes and templates and checks the content before the first scene.
 #include <cstdio>
 
+#include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
@@ -9,13 +11,14 @@
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
+#include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
 bool RegisterGame() {
     if (auto fault = AlphabetManeger::CheckContent()) {
-        std::fprintf(stderr, "pinyin-pets: %s\n", fault->c_str());
+        std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault).c_str());
         return false;
     }
     RegisterWidgetTemplates();
@@ -25,7 +28,9 @@ bool RegisterGame() {
     RegisterLearnScene();
     RegisterChart();
     drag_game::RegisterDragGame();
+    runner::RegisterRunner();
     RegisterHall();
+    RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
     return true;

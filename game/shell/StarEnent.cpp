@@ -6,6 +6,43 @@
 #include "game/save/DataManager.h"
 #include "game/shell/LayoutKit.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Every label that follows the total, so that a landing star shows in each of them.
+std::vector<engine::Ref<StarEnent>>& Labels() {
+    static std::vector<engine::Ref<StarEnent>> labels;
+    return labels;
+}
+
+}  // namespace
+
+int32_t StarEnent::_inFlight = 0;
+
+void StarEnent::Fly(int32_t delta) {
+    _inFlight = std::max(0, _inFlight + delta);
+    auto& labels = Labels();
+    std::erase_if(labels, [](const engine::Ref<StarEnent>& r) { return !r; });
+    DataManager* store = DataManager::Instance;
+    for (const auto& label : labels) label->ChangeTxt(store ? store->MainData.StarNum.DataInt() : 0);
+}
+
+void StarInFlight::Awake() {
+    StarEnent::Fly(1);
+}
+
+void StarInFlight::OnDestroy() {
+    Land();
+}
+
+void StarInFlight::Land() {
+    if (_landed) return;
+    _landed = true;
+    StarEnent::Fly(-1);
+}
+
 void StarEnent::Start() {
     DataManager* store = DataManager::Instance;
     if (!store) {
@@ -15,6 +52,7 @@ void StarEnent::Start() {
     }
     _store = store;
     engine::Ref<StarEnent> self(this);
+    Labels().push_back(self);
     _subscription = store->MainData.StarNum.AddIntEvent([self](int32_t num) {
         if (StarEnent* label = self.get()) label->ChangeTxt(num);
     });
@@ -30,7 +68,7 @@ void StarEnent::OnDestroy() {
 }
 
 void StarEnent::ChangeTxt(int32_t num) {
-    if (engine::Text* text = starTxt.get()) text->text = std::to_string(num);
+    if (engine::Text* text = starTxt.get()) text->text = std::to_string(num - _inFlight);
 }
 
 namespace layout {

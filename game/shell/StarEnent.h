@@ -1,5 +1,6 @@
-// The star counter label: shows the star total and follows every change of it; and a builder
-// of a ready-made counter (star picture and number) for any layout.
+// The star counter label: shows the star total and follows every change of it; the flying
+// reward star that labels count in when it lands; and a builder of a ready-made counter (star
+// picture and number) for any layout.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +22,35 @@ class StarEnent : public engine::Component {
     // Stops following.
     void OnDestroy() override;
 
-    // Shows num in decimal.
+    // Shows num in decimal, less the stars still flying to a counter.
     void ChangeTxt(int32_t num);
 
+    // Stars already added to the total that are still on their way to a counter.
+    static int32_t starsInFlight() { return _inFlight; }
+
   private:
+    friend class StarInFlight;
+    // Moves the number of flying stars and shows every label again.
+    static void Fly(int32_t delta);
+
+    static int32_t _inFlight;
     // The store whose slot is followed (the subscription goes with it), and the subscription.
     engine::Ref<DataManager> _store;
     int _subscription = 0;
+};
+
+// On a flying reward star whose star is already in the total: the labels leave it out until
+// it lands, or until the star goes (with its scene) without landing.
+class StarInFlight : public engine::Component {
+  public:
+    void Awake() override;
+    void OnDestroy() override;
+    // The star has reached the counter: the labels count it in.
+    void Land();
+    bool landed() const { return _landed; }
+
+  private:
+    bool _landed = false;
 };
 
 namespace layout {

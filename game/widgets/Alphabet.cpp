@@ -237,7 +237,8 @@ void Alphabet::PlaySound() {
 
 void Alphabet::EndOfSound() {
     _playing = false;
-    if (_letterCall) _letterCall(_letter, _pitch);
+    // A copy: the callback may set another one (or none) while it runs.
+    if (LetterCallback call = _letterCall) call(_letter, _pitch);
 }
 
 void Alphabet::Close() {

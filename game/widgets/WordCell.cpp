@@ -13,8 +13,14 @@ using engine::GameObject;
 
 namespace {
 
-// The letter that drops the dots of its first glyph inside a word (üe after j, q, x, y).
-constexpr int kDotlessInWord = 48;
+// The finals written with ü (ü, üe, ün) drop its dots after j, q, x and y, where no u can
+// stand, and keep them after n and l (nǚ, lüè).
+bool IsUmlautFinal(int id) {
+    return id == 36 || id == 48 || id == 55;
+}
+bool DropsUmlautDots(int initialId) {
+    return initialId == 12 || initialId == 13 || initialId == 14 || initialId == 22;
+}
 // How far a tone mark over ü is lifted, as on the letter tile.
 constexpr float kRaiseOverUmlaut = 10.0f;
 constexpr engine::Color kFirstLetterColor{1, 0, 0, 1};
@@ -52,6 +58,7 @@ void WordCell::SetWord(WordPtr word, bool b) {
         return;
     }
     AlphabetManeger* catalogue = AlphabetManeger::Instance.get();
+    int previousId = 0;
     for (const std::string& entry : _word->letter) {
         int id = 0;
         if (!lp::ParseNumber(entry, id)) {
@@ -82,9 +89,13 @@ void WordCell::SetWord(WordPtr word, bool b) {
             imgList.emplace_back(picture);
             imgTypeList.push_back(n);
         }
-        if (id == kDotlessInWord && first < imgList.size()) {
-            if (engine::Image* dots = lp::InnerMark(imgList[first].get())) dots->color.a = 0;
+        if (IsUmlautFinal(id) && DropsUmlautDots(previousId)) {
+            for (size_t k = first; k < imgList.size(); ++k) {
+                if (imgTypeList[k] != lp::kUmlaut) continue;
+                if (engine::Image* dots = lp::InnerMark(imgList[k].get())) dots->color.a = 0;
+            }
         }
+        previousId = id;
     }
     SetPitch(_word->pitch);
     SetColor(_defaultColor);
@@ -115,8 +126,11 @@ void WordCell::SetPitch(int pitch) {
         if (engine::Image* dot = lp::InnerMark(carrier)) dot->color.a = 0;
     } else if (carrierNumber == lp::kUmlaut) {
         // The marks are drawn to clear the dots of ü only when raised: lift the whole mark
-        // picture, whose place the pool resets, so the mark can still be pooled.
-        mark->transform()->SetLocalPosition({0, kRaiseOverUmlaut, 0});
+        // picture, whose place the pool resets, so the mark can still be pooled. A ü that
+        // dropped its dots takes the mark as u does.
+        engine::Image* dots = lp::InnerMark(carrier);
+        if (!dots || dots->color.a > 0)
+            mark->transform()->SetLocalPosition({0, kRaiseOverUmlaut, 0});
     }
 }
 
@@ -155,9 +169,13 @@ void WordCell::PlayLetter(int index) {
     }
     LightLetter(index);
     const LetterPtr& letter = letterList[static_cast<size_t>(index)];
-    int tone = letter->letterType == GameDefine::LetterType::声母 ? 1 : (_word ? _word->pitch : 1);
+    // An initial is read short and light, as it is joined to the final; a final in the
+    // word's tone.
     _playing = true;
-    std::string name = std::to_string(letter->id) + "-" + std::to_string(tone);
+    std::string name =
+        letter->letterType == GameDefine::LetterType::声母
+            ? "spell/" + std::to_string(letter->id)
+            : std::to_string(letter->id) + "-" + std::to_string(_word ? _word->pitch : 1);
     engine::Ref<WordCell> self(this);
     auto next = [self, index] {
         if (WordCell* cell = self.get()) cell->PlayLetter(index + 1);

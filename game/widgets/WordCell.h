@@ -1,5 +1,6 @@
 // The word cell: an example word's characters and its pinyin spelled from pooled glyph
-// pictures with one tone mark; touched, it reads the word or spells it letter by letter.
+// pictures with one tone mark; touched, it reads the word or spells it letter by letter (an
+// initial by its short spelling sound "spell/{id}", a final in the word's tone, then the word).
 #pragma once
 
 #include <functional>

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -35,10 +41,13 @@ void WriteFile(const fs::path& p, const std::string& text) {
     out << text;
 }
 
+// The files of a folder, less the lock file of the process that holds it.
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename() != buildconfig::LOCK_FILE_NAME)
+            names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -196,53 +205,159 @@ TEST_F(PlayerPrefsTest, SavingBeforeAnyReadKeepsTheStoredValues) {
     EXPECT_EQ(PlayerPrefs::GetInt("GameDifficulty"), 2);
 }
 
-TEST_F(PlayerPrefsTest, FailureBeforeTheRenameLeavesTheOldFileIntactAndLoadable) {
-    PlayerPrefs::Open(root_);
-    PlayerPrefs::SetString("pinyin0", "old progress");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    const std::string oldBytes = ReadFile(StoreFile());
+// A failure at any step of a save leaves the old store in place, whole, and the store working.
+TEST_F(PlayerPrefsTest, WriteFailureAtEachStepOfASaveLeavesTheOldStoreIntact) {
+    using Step = PlayerPrefs::FileStep;
+    struct Case {
+        Step step;
+        int err;
+        bool newInPlace;  // only a failed folder flush comes after the new file is in place
+    };
+    const Case cases[] = {
+        {Step::CreateTemp, ENOSPC, false}, {Step::CreateTemp, EROFS, false},
+        {Step::WriteTemp, ENOSPC, false},  {Step::WriteTemp, EIO, false},
+        {Step::SyncTemp, EIO, false},      {Step::Rename, EACCES, false},
+        {Step::SyncFolder, EIO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        SCOPED_TRACE(c.err);
+        PlayerPrefs::ResetForTests();
+        PlayerPrefs::Open(root_);
+        PlayerPrefs::SetString("pinyin0", "old progress");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        const std::string oldBytes = ReadFile(StoreFile());
 
-    std::string tempSeen;
-    PlayerPrefs::SetFaultHookForTests([&](PlayerPrefs::SaveStage stage) {
-        if (stage != PlayerPrefs::SaveStage::TempWritten) return true;
-        // At this point the whole new store sits in a temporary file beside the old one.
-        for (const auto& name : Names(root_)) {
-            if (name != buildconfig::SETTINGS_FILE_NAME) tempSeen = ReadFile(root_ / name);
+        std::string tempSeen;
+        PlayerPrefs::SetFaultHookForTests([&](Step step) {
+            if (step == Step::Rename) {
+                // The whole new store sits in a temporary file beside the old one.
+                for (const auto& name : Names(root_)) {
+                    if (name != buildconfig::SETTINGS_FILE_NAME) tempSeen = ReadFile(root_ / name);
+                }
+            }
+            return step == c.step ? c.err : 0;
+        });
+        PlayerPrefs::SetString("pinyin0", "new progress");
+        Log::ClearLines();
+        EXPECT_FALSE(PlayerPrefs::Save());
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_NE(Log::Lines()[0].find(std::strerror(c.err)), std::string::npos) << Log::Lines()[0];
+        if (c.step == Step::Rename || c.step == Step::SyncFolder) {
+            EXPECT_NE(tempSeen.find("new progress"), std::string::npos);
         }
-        return false;
-    });
-    PlayerPrefs::SetString("pinyin0", "new progress");
-    Log::ClearLines();
-    EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
+        if (!c.newInPlace) {
+            EXPECT_EQ(ReadFile(StoreFile()), oldBytes);
+        }
 
-    EXPECT_NE(tempSeen.find("new progress"), std::string::npos);
-    EXPECT_EQ(ReadFile(StoreFile()), oldBytes);
-    EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
-    EXPECT_EQ(Log::Lines().size(), 1u);
-    Reload();
-    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), "old progress");
+        // The store goes on: the fault gone, the next save works.
+        PlayerPrefs::SetFaultHookForTests(nullptr);
+        Reload();
+        EXPECT_EQ(PlayerPrefs::GetString("pinyin0"),
+                  c.newInPlace ? "new progress" : "old progress");
+        PlayerPrefs::SetString("pinyin0", "later progress");
+        EXPECT_TRUE(PlayerPrefs::Save());
+        Reload();
+        EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), "later progress");
+    }
 }
 
-TEST_F(PlayerPrefsTest, FailureAfterTheRenameIsReportedWithTheNewFileInPlace) {
+// A good store that cannot be opened or read just now is neither moved aside nor replaced.
+TEST_F(PlayerPrefsTest, StoreThatCannotBeReadStaysInPlaceWithSavingOff) {
+    using Step = PlayerPrefs::FileStep;
     PlayerPrefs::Open(root_);
-    PlayerPrefs::SetInt("n", 1);
+    PlayerPrefs::SetString("pinyin0", "a child's progress");
     ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::SetFaultHookForTests(
-        [](PlayerPrefs::SaveStage stage) { return stage != PlayerPrefs::SaveStage::Renamed; });
-    PlayerPrefs::SetInt("n", 2);
-    EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_EQ(Log::Lines().size(), 1u);
+    const std::string bytes = ReadFile(StoreFile());
+    for (Step step : {Step::OpenStore, Step::ReadStore}) {
+        for (int err : {EIO, EMFILE, ENOMEM, EACCES}) {
+            SCOPED_TRACE(std::strerror(err));
+            PlayerPrefs::ResetForTests();
+            PlayerPrefs::SetFaultHookForTests([&](Step at) { return at == step ? err : 0; });
+            Log::ClearLines();
+            PlayerPrefs::Open(root_);
+            ASSERT_EQ(Log::Lines().size(), 1u);
+            EXPECT_NE(Log::Lines()[0].find(std::strerror(err)), std::string::npos);
+            EXPECT_NE(Log::Lines()[0].find("nothing is saved"), std::string::npos);
+            EXPECT_TRUE(PlayerPrefs::SavingOff());
+            EXPECT_FALSE(PlayerPrefs::HasKey("pinyin0"));
+            // Blank progress of this run is never written over the real one.
+            PlayerPrefs::SetString("pinyin0", "blank");
+            EXPECT_FALSE(PlayerPrefs::Save());
+            EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
+            EXPECT_EQ(ReadFile(StoreFile()), bytes);
+        }
+    }
+    // Once it can be read again, it is all there.
     Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
+    EXPECT_FALSE(PlayerPrefs::SavingOff());
+    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), "a child's progress");
+
+    // Something that is not a file where the store should be is left alone too.
+    const fs::path folder = root_ / "with-a-folder";
+    fs::create_directories(folder / buildconfig::SETTINGS_FILE_NAME / "inside");
+    PlayerPrefs::ResetForTests();
+    Log::ClearLines();
+    PlayerPrefs::Open(folder);
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(folder / buildconfig::SETTINGS_FILE_NAME / "inside"));
+}
+
+// Only one process holds a folder; it is free again as soon as the holder is gone, however
+// it went.
+TEST_F(PlayerPrefsTest, OneProcessHoldsTheFolderUntilItEnds) {
+    WriteFile(StoreFile(), "not a store");
+    const fs::path leftover =
+        root_ / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        PlayerPrefs::ResetForTests();
+        PlayerPrefs::Open(root_);  // moves the bad file aside
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    WriteFile(leftover, "a save in flight");
+    const auto held = Names(root_);
+
+    Log::ClearLines();
+    EXPECT_EQ(PlayerPrefs::Open(root_), PlayerPrefs::OpenResult::Busy);
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    EXPECT_TRUE(Log::Lines().empty());
+    PlayerPrefs::SetInt("n", 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(Names(root_), held);  // the other's temporary file is still there
+    EXPECT_TRUE(fs::exists(leftover));
+
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(PlayerPrefs::Open(root_), PlayerPrefs::OpenResult::Ready);
+    EXPECT_FALSE(PlayerPrefs::SavingOff());
+    EXPECT_FALSE(fs::exists(leftover));  // removed by the new holder
+    PlayerPrefs::SetInt("n", 2);
+    EXPECT_TRUE(PlayerPrefs::Save());
 }
 
 TEST_F(PlayerPrefsTest, SaveThatCannotCreateItsFolderFailsAndSaysSo) {
     WriteFile(root_ / "plain-file", "x");
     PlayerPrefs::Open(root_ / "plain-file" / "store");
-    PlayerPrefs::SetInt("n", 1);
-    EXPECT_FALSE(PlayerPrefs::Save());
     ASSERT_EQ(Log::Lines().size(), 1u);
-    EXPECT_NE(Log::Lines()[0].find("could not save"), std::string::npos);
+    EXPECT_NE(Log::Lines()[0].find("cannot create the folder"), std::string::npos);
+    PlayerPrefs::SetInt("n", 1);
+    for (int save = 0; save < 2; ++save) EXPECT_FALSE(PlayerPrefs::Save());
+    ASSERT_EQ(Log::Lines().size(), 3u);  // and one line per failed save
+    EXPECT_NE(Log::Lines()[2].find("could not save"), std::string::npos);
     EXPECT_EQ(ReadFile(root_ / "plain-file"), "x");
 }
 

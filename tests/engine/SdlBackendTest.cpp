@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -585,5 +586,28 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, ::testing::Values("", "software
                              return *info.param ? std::string(info.param)
                                                 : std::string("preferred");
                          });
+
+// A lost display connection is a quit: every quit hook runs (the save store saves there), once,
+// and one line says why.
+TEST(LostDisplayTest, QuitsWithEveryQuitHookOnce) {
+    struct Hook : engine::Component {
+        int quits = 0;
+        void OnApplicationQuit() override { ++quits; }
+    };
+    engine::Log::SetQuiet(true);
+    engine::Log::ClearLines();
+    engine::Engine::Init(nullptr);
+    engine::Application::ResetForTests();
+    auto* hook = engine::GameObject::Create("hook")->AddComponent<Hook>();
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    engine::QuitForLostDisplay();
+    engine::QuitForLostDisplay();  // Xlib may report the loss more than once
+    EXPECT_TRUE(engine::Application::quitting());
+    EXPECT_EQ(hook->quits, 1);
+    ASSERT_FALSE(engine::Log::Lines().empty());
+    EXPECT_NE(engine::Log::Lines()[0].find("display connection was lost"), std::string::npos);
+    engine::Engine::Shutdown();
+    engine::Application::ResetForTests();
+}
 
 }  // namespace

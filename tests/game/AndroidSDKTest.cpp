@@ -130,13 +130,15 @@ TEST_F(AndroidSDKTest, OnlyThreeSetsTheFlagAndEveryMessageIsLogged) {
     }
 }
 
-TEST_F(AndroidSDKTest, DesktopAnswersTheFlagOnlyWhenTheSettingAsks) {
+// The desktop answers "3", so that the hall's note for parents can be reached, unless the
+// setting turns it off with 0.
+TEST_F(AndroidSDKTest, DesktopAnswersTheFlagUnlessTheSettingTurnsItOff) {
     struct Case {
         bool set;
         int value;
         int infoFlag;
     };
-    for (Case c : {Case{false, 0, 0}, Case{true, 1, 3}, Case{true, 0, 0}, Case{true, 2, 0}}) {
+    for (Case c : {Case{false, 0, 3}, Case{true, 1, 3}, Case{true, 0, 0}, Case{true, 2, 3}}) {
         SCOPED_TRACE("info_panel " + (c.set ? std::to_string(c.value) : std::string("unset")));
         PlayerPrefs::DeleteAll();
         if (c.set) PlayerPrefs::SetInt("info_panel", c.value);

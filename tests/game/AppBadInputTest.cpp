@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
@@ -26,11 +28,12 @@ fs::path Scratch(const std::string& name) {
     return fs::temp_directory_path() / ("pp_badinput_" + std::to_string(::getpid()) + "_" + name);
 }
 
-// Runs the app with the given arguments (already quoted where needed).
-AppRun App(const std::string& args) {
+// Runs the app with the given arguments (already quoted where needed); with app false the
+// arguments are the whole command.
+AppRun App(const std::string& args, bool app = true) {
     fs::path out = Scratch("out.txt");
-    std::string cmd = std::string("\"") + PP_BINARY_DIR + "/pinyin-pets\" " + args + " > \"" +
-                      out.string() + "\" 2>&1";
+    std::string cmd = (app ? std::string("\"") + PP_BINARY_DIR + "/pinyin-pets\" " : "") + args +
+                      " > \"" + out.string() + "\" 2>&1";
     int status = std::system(cmd.c_str());
     AppRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,7 +56,9 @@ void Write(const fs::path& file, const std::string& text) {
 
 TEST(AppBadInputTest, BadOptionsExitTwoAndWriteNothing) {
     fs::path data = Scratch("options-data");
+    fs::path file = Scratch("options-file");
     fs::remove_all(data);
+    Write(file, "not a folder");
     for (const char* bad :
          {"--bogus", "--seconds", "--seconds soon", "--seconds -1", "--seed 12x", "--data-dir"}) {
         AppRun r = App(std::string("--headless ") + bad + " --data-dir " + Quote(data));
@@ -62,6 +67,23 @@ TEST(AppBadInputTest, BadOptionsExitTwoAndWriteNothing) {
         EXPECT_NE(r.output.find("Usage:"), std::string::npos) << bad;
         EXPECT_FALSE(fs::exists(data)) << bad;
     }
+    // A data folder that is empty, a file, or under a file; the real default folder must
+    // not be used in its place either.
+    fs::path home = Scratch("options-home");
+    fs::remove_all(home);
+    const std::string bad[] = {"\"\"", Quote(file), Quote(file / "store")};
+    for (const std::string& dir : bad) {
+        AppRun r = App("env HOME=" + Quote(home) + " XDG_DATA_HOME= \"" + PP_BINARY_DIR +
+                           "/pinyin-pets\" --headless --seconds 1 --data-dir " + dir,
+                       false);
+        EXPECT_EQ(r.code, 2) << dir;
+        EXPECT_NE(r.output.find("pinyin-pets: --data-dir"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Usage:"), std::string::npos) << dir;
+        EXPECT_FALSE(fs::exists(home)) << dir;
+        EXPECT_EQ(fs::file_size(file), 12u) << dir;
+        EXPECT_FALSE(fs::exists(file.string() + ".lock")) << dir;
+    }
+    fs::remove(file);
     AppRun help = App("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
@@ -92,6 +114,35 @@ TEST(AppBadInputTest, ScriptFaultsNameTheirLineAndExitOne) {
         App("--headless --data-dir " + Quote(data) + " --script " + Quote(Scratch("missing.play")));
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.output.find("script: line 0: cannot open"), std::string::npos);
+
+    // Files that are no script: a folder, an endless device, too big, a line too long.
+    fs::path big = Scratch("big.play");
+    Write(big, std::string((1 << 20) - 10, '#') + "\nwait 0.1\n# past the limit\n");
+    fs::path longLine = Scratch("long.play");
+    Write(longLine, "wait 0.1\n#" + std::string(4096, 'x') + "\n");
+    const std::pair<fs::path, std::string> refused[] = {
+        {fs::temp_directory_path(), "script: line 0: "},
+        {"/dev/zero", "script: line 0: "},
+        {big, "script: line 0: "},
+        {longLine, "script: line 2: the line is longer than 4096 bytes"},
+    };
+    for (const auto& [path, want] : refused) {
+        fs::remove_all(data);
+        AppRun r = App("--headless --data-dir " + Quote(data) + " --script " + Quote(path));
+        EXPECT_EQ(r.code, 1) << path;
+        EXPECT_NE(r.output.find(want), std::string::npos) << r.output;
+    }
+    // Escape codes in a script stay out of the terminal.
+    fs::remove_all(data);
+    Write(script, "\x1b[2J\x1b]0;owned\x07 now\n");
+    AppRun escaped = App("--headless --data-dir " + Quote(data) + " --script " + Quote(script));
+    EXPECT_EQ(escaped.code, 1);
+    EXPECT_EQ(escaped.output.find('\x1b'), std::string::npos) << escaped.output;
+    EXPECT_NE(escaped.output.find("script: line 1: unknown command '\\x1b[2J\\x1b]0;owned\\x07'"),
+              std::string::npos)
+        << escaped.output;
+    fs::remove(big);
+    fs::remove(longLine);
     fs::remove_all(data);
     fs::remove(script);
 }
@@ -115,6 +166,11 @@ TEST(AppBadInputTest, BrokenContentStopsBeforeAnySceneNamingTheFile) {
         {"letterJson/31.json",
          R"({"letterType":1,"id":40,"letter":"a","sprite":["1"],"audio":"","pitch":0,"pitchPos":0,"offsetIndex":0,"offsetPos":0,"isAnswer":0,"selectAnswer":0})",
          "letterJson/31"},
+        // Numbers too large for a double.
+        {"letterJson/31.json",
+         R"({"letterType":1,"id":31,"letter":"a","sprite":["1"],"audio":"","pitch":1e400,"pitchPos":0,"offsetIndex":0,"offsetPos":0,"isAnswer":0,"selectAnswer":0})",
+         "letterJson/31"},
+        {"wordJson/101.json", "2e400", "wordJson/101"},
     };
     fs::path assets = Scratch("assets");
     fs::path data = Scratch("content-data");
@@ -158,6 +214,7 @@ TEST(AppBadInputTest, UnreadableStoredProgressIsNeverOverwritten) {
         engine::PlayerPrefs::Open(data);
         engine::PlayerPrefs::SetString("pinyin0", value);
         ASSERT_TRUE(engine::PlayerPrefs::Save());
+        engine::PlayerPrefs::ResetForTests();  // the folder is the app's now
         AppRun r =
             App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
         EXPECT_EQ(r.code, 0) << r.output;
@@ -174,6 +231,48 @@ TEST(AppBadInputTest, UnreadableStoredProgressIsNeverOverwritten) {
         EXPECT_EQ(engine::PlayerPrefs::GetString("pinyin0"), value);
     }
     engine::PlayerPrefs::ResetForTests();
+    fs::remove_all(data);
+    fs::remove(script);
+}
+
+// A second copy on a folder that a running copy holds says so and touches nothing: not the
+// store, not the running copy's save in flight.
+TEST(AppBadInputTest, SecondCopyOnAHeldFolderExitsThreeTouchingNothing) {
+    fs::path data = Scratch("held-data");
+    fs::remove_all(data);
+    engine::PlayerPrefs::ResetForTests();
+    engine::PlayerPrefs::Open(data);  // this test is the running copy
+    engine::PlayerPrefs::SetString("pinyin0", "the first copy's progress");
+    ASSERT_TRUE(engine::PlayerPrefs::Save());
+    const fs::path store = engine::PlayerPrefs::FilePath();
+    const fs::path inFlight = store.string() + ".tmp-Q1w2E3";
+    Write(inFlight, "half a save");
+    auto listing = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& e : fs::directory_iterator(data)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            files.emplace_back(e.path().filename().string(), ss.str());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = listing();
+
+    fs::path script = Scratch("walk.play");
+    Write(script, "wait 3.5\ntap SchoolBtn\nwait 0.5\ntap BackBtn\nwait 0.5\n");
+    AppRun r = App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_EQ(r.output, "pinyin-pets: already running on the data folder " + data.string() + "\n");
+    EXPECT_EQ(listing(), before);
+
+    // Once the first copy is gone the folder is free; the new holder clears the leftover.
+    engine::PlayerPrefs::ResetForTests();
+    AppRun next =
+        App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_FALSE(fs::exists(inFlight));
     fs::remove_all(data);
     fs::remove(script);
 }

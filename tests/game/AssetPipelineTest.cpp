@@ -202,6 +202,29 @@ class Scratch {
     fs::path dir_;
 };
 
+const fs::path kShipped = kSource / "assets" / "speech" / "tones.txt";
+
+// Renders a manifest with a shaping file into out (checking it against a word folder when
+// one is given).
+ToolRun Speak(const fs::path& manifest, const fs::path& shaping, const fs::path& out,
+              const fs::path& words = {}) {
+    std::vector<std::string> args = {
+        "--manifest", manifest.string(),
+        "--shape",    shaping.string(),
+        "--praat",    (kSource / "tools" / "speech_shape.praat").string(),
+        "--out",      out.string(),
+        "--jobs",     "4"};
+    if (!words.empty()) args.insert(args.end(), {"--words", words.string()});
+    return RunTool("speech_gen", args);
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 }  // namespace
 
 TEST(GlyphPictures, AllFramesShareTheGridAndMetricsMatchThePictures) {
@@ -396,12 +419,19 @@ TEST(SpeechManifestCheck, AContentSoundMissingFromTheManifestFailsTheBuild) {
     s.Write("letters/99.json", R"({"letterType": 1, "id": 99, "letter": "a", "sprite": ["1"]})");
     s.Write("words/500.json",
             R"({"id": 500, "word": "八", "letter": ["99"], "audio": "word/500"})");
+    // An initial is also spelled by its own short sound.
+    s.Write("letters/98.json", R"({"letterType": 0, "id": 98, "letter": "b", "sprite": ["7"]})");
     std::string complete;
-    for (int t = 0; t <= 4; ++t) complete += "99-" + std::to_string(t) + "\tcmn-latn-pinyin\ta1\n";
+    for (int t = 0; t <= 4; ++t) {
+        complete += "99-" + std::to_string(t) + "\tcmn-latn-pinyin\ta1\n";
+        complete += "98-" + std::to_string(t) + "\tcmn-latn-pinyin\tbo1\n";
+    }
+    fs::path noSpell = s.Write("no-spell.txt", complete + "word/500\tcmn-latn-pinyin\t八\n");
+    complete += "spell/98\tcmn-latn-pinyin\tbo5\n";
     fs::path good = s.Write("good.txt", complete + "word/500\tcmn-latn-pinyin\t八\n");
-    std::string withoutTone3;
-    for (int t : {0, 1, 2, 4})
-        withoutTone3 += "99-" + std::to_string(t) + "\tcmn-latn-pinyin\ta1\n";
+    std::string withoutTone3 = complete;
+    withoutTone3.erase(withoutTone3.find("99-3"),
+                       withoutTone3.find("98-3") - withoutTone3.find("99-3"));
     fs::path noTone = s.Write("no-tone.txt", withoutTone3 + "word/500\tcmn-latn-pinyin\t八\n");
     fs::path noWord = s.Write("no-word.txt", complete);
     auto check = [&](const fs::path& manifest) {
@@ -415,6 +445,8 @@ TEST(SpeechManifestCheck, AContentSoundMissingFromTheManifestFailsTheBuild) {
     EXPECT_NE(r.err.find((s.Dir() / "letters" / "99.json").string() + ":1: sound 99-3 has no line"),
               std::string::npos)
         << r.err;
+    r = check(noSpell);
+    EXPECT_NE(r.err.find("98.json:1: sound spell/98 has no line"), std::string::npos) << r.err;
     r = check(noWord);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("500.json:1: sound word/500 has no line"), std::string::npos) << r.err;
@@ -452,8 +484,7 @@ TEST(SpeechManifestCheck, TextEspeakDoesNotReadAsMandarinIsRefused) {
     fs::path m = s.Write("m.txt",
                          "36-3\tcmn-latn-pinyin\tv3\n2/ok\tcmn-latn-pinyin\tyu3\n"
                          "2/en\tcmn\t小朋友\n");
-    ToolRun r =
-        RunTool("speech_gen", {"--manifest", m.string(), "--out", (s.Dir() / "out").string()});
+    ToolRun r = Speak(m, kShipped, s.Dir() / "out");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(m.string() + ":1: espeak-ng voice cmn-latn-pinyin: 'v3' is read as 0"),
               std::string::npos)
@@ -464,6 +495,104 @@ TEST(SpeechManifestCheck, TextEspeakDoesNotReadAsMandarinIsRefused) {
     EXPECT_EQ(r.err.find(":2:"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(s.Dir() / "out" / "2" / "ok.wav"));
     EXPECT_FALSE(fs::exists(s.Dir() / "out" / "36-3.wav"));
+}
+
+TEST(SpeechToneCheck, ALetterClipThatDoesNotShowItsToneStopsTheBuildWithItsFigures) {
+    // A shaping file whose second tone stays level: the letter clip in tone 2 must fail with
+    // its name and measured figures, the others pass, and the failing clip is tried again.
+    Scratch s;
+    std::string shaping = ReadText(kShipped);
+    const std::string rising = "tone\t35\t1.1\t0\t0:3 0.2:3 0.9:5 1:5";
+    ASSERT_NE(shaping.find(rising), std::string::npos);
+    shaping.replace(shaping.find(rising), rising.size(), "tone\t35\t1.1\t0\t0:4 1:4");
+    fs::path flat = s.Write("flat.txt", shaping);
+    std::string lines;
+    for (int t = 0; t <= 4; ++t)
+        lines +=
+            "31-" + std::to_string(t) + "\tcmn-latn-pinyin\ta" + std::to_string(t ? t : 1) + "\n";
+    fs::path m = s.Write("m.txt", lines);
+
+    ToolRun good = Speak(m, kShipped, s.Dir() / "good");
+    EXPECT_EQ(good.status, 0) << good.err;
+    ToolRun bad = Speak(m, flat, s.Dir() / "bad");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find(m.string() + ":3: 31-2 tone 2 rises 0."), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("semitones re 100 Hz over that part: "), std::string::npos);
+    EXPECT_EQ(bad.err.find("31-1"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("31-4"), std::string::npos) << bad.err;
+    // Nothing is cached for the failing clip: the next build fails the same way.
+    ToolRun again = Speak(m, flat, s.Dir() / "bad");
+    EXPECT_NE(again.err.find("31-2 tone 2 rises"), std::string::npos) << again.err;
+
+    // The same clip in tone 3 is the longest of the letter's four.
+    double t1 = LoadWav(s.Dir() / "good" / "31-1.wav").seconds;
+    double t3 = LoadWav(s.Dir() / "good" / "31-3.wav").seconds;
+    EXPECT_GT(t3, t1 * 1.15);
+}
+
+TEST(SpeechToneCheck, AWordClipSpokenInAnotherToneThanItsWordsStopsTheBuild) {
+    Scratch s;
+    s.Write("words/500.json", R"({"id": 500, "word": "八", "letter": ["1"], "audio": "word/500",
+                                  "pitch": 1})");
+    s.Write("words/501.json", R"({"id": 501, "word": "爸", "letter": ["1"], "audio": "word/501",
+                                  "pitch": 2})");
+    fs::path m = s.Write("m.txt", "word/500\tcmn-latn-pinyin\t八\nword/501\tcmn-latn-pinyin\t爸\n");
+    ToolRun r = Speak(m, kShipped, s.Dir() / "out", s.Dir() / "words");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(m.string() + ":2: word/501 is spoken in the tone 51, not tone 2"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("word/500"), std::string::npos) << r.err;
+}
+
+TEST(SpeechToneCheck, ARecordedClipTakesThePlaceOfTheGeneratedOneByName) {
+    Scratch s;
+    fs::path m = s.Write("m.txt", "31-1\tcmn-latn-pinyin\ta1\n");
+    ASSERT_EQ(Speak(m, kShipped, s.Dir() / "gen").status, 0);
+    // The generated clip stands in for a native speaker's recording, renamed.
+    fs::create_directories(s.Dir() / "recorded");
+    fs::copy_file(s.Dir() / "gen" / "31-1.wav", s.Dir() / "recorded" / "a1.wav");
+    fs::path rec = s.Write("rec.txt", "2/a\trecorded\trecorded/a1.wav\n");
+    ToolRun r = Speak(rec, kShipped, s.Dir() / "out");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(LoadWav(s.Dir() / "out" / "2" / "a.wav").seconds,
+                LoadWav(s.Dir() / "gen" / "31-1.wav").seconds, 0.05);
+
+    for (const char* line : {"2/a\trecorded\t../a1.wav", "2/a\trecorded\trecorded/none.wav",
+                             "2/a\trecorded\trecorded/a1.wav\t-p 50"}) {
+        SCOPED_TRACE(line);
+        fs::path bad = s.Write("bad.txt", std::string(line) + "\n");
+        ToolRun b = Speak(bad, kShipped, s.Dir() / "out2");
+        EXPECT_NE(b.status, 0);
+        EXPECT_EQ(b.err.rfind(bad.string() + ":1: ", 0), 0u) << b.err;
+    }
+}
+
+TEST(SpeechToneCheck, MalformedShapingLinesAreRefusedWithFileLineAndReason) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"range\t300\t200", "high end above its low end"},
+        {"tone\t35\t1\t0\t0:3 0.5:x", "is not TIME:LEVEL"},
+        {"tone\t35\t1\t0\t0.5:3 0.2:5", "is not TIME:LEVEL"},
+        {"tone\tab\t1\t0\t0:3 1:5", "is not Chao digits"},
+        {"variant\t../f2", "is not an espeak-ng variant name"},
+        {"gap\tword\t0.1", "a gap is syllable or pause"},
+        {"check\tloud\t3", "unknown check 'loud'"},
+        {"speed\t2", "unknown setting 'speed'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Scratch s;
+        fs::path shaping = s.Write("tones.txt", ReadText(kShipped) + c.line + "\n");
+        fs::path m = s.Write("m.txt", "31-1\tcmn-latn-pinyin\ta1\n");
+        ToolRun r = Speak(m, shaping, s.Dir() / "out");
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.rfind(shaping.string() + ":", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
 }
 
 TEST(StrokeSourceCheck, MalformedLinesAreRefusedWithFileLineAndReason) {

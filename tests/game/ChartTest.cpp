@@ -2,6 +2,7 @@
 // progress, the open letter and its lesson, locked letters, the exam hint and its cover, leaving
 // during the hint, and the layout's sizes and places.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,62 @@ TEST_F(ChartTest, AFreshSaveOpensOnlyTheFirstSimpleFinalAndLocksEveryOtherLetter
     }
     EXPECT_EQ(open, 1);
 
-    // Locked letters ignore touches: no sound, no scene change.
+    // A locked letter says "not yet": the refusal click and a small shake, no letter sound,
+    // no scene change.
     Heard();
-    for (int id : {32, 1, 41, 86}) Tap(TileOf(id)->gameObject());
+    auto refusals = [this] {
+        auto n = std::count(sounds_.begin(), sounds_.end(), LearnAlphabetMgr::kRefuseSound);
+        return static_cast<int>(n);
+    };
+    for (int id : {32, 1, 41, 86}) {
+        SCOPED_TRACE(id);
+        GameObject* tile = TileOf(id)->gameObject();
+        Tap(tile);
+        EXPECT_EQ(refusals(), 1);
+        EXPECT_TRUE(Heard().empty()) << "no letter is read";
+        float widest = 0;
+        for (int f = 0; f < 30; ++f) {
+            widest = std::max(widest, std::abs(tile->transform()->localPosition().x));
+            Frames(1);
+        }
+        EXPECT_GT(widest, 4.0f);
+        EXPECT_LE(widest, chart::kShakeWidth);
+        EXPECT_EQ(tile->transform()->localPosition(), engine::Vector3(0, 0, 0));
+    }
+    // Touches while it shakes give no second click.
+    GameObject* tile = TileOf(32)->gameObject();
+    Tap(tile);
+    Tap(tile);
+    Tap(tile);
     Seconds(1);
+    EXPECT_EQ(refusals(), 1);
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Alphabet");
+}
+
+// The open letter's marker lies only around its cell, never on it or beside the letter, so
+// nothing of it reads as a letter or a mark; locked cells are plain cards.
+TEST_F(ChartTest, TheOpenLettersMarkerOnlyFramesItsCell) {
+    LearnAlphabetMgr* chart = OpenChart();
+    ASSERT_NE(chart, nullptr);
+    Frames(10);
+    GameObject* open = CellOf(31);
+    EXPECT_EQ(BackgroundPath(CellOf(32)), "");
+    GameObject* marker = Marker(open);
+    ASSERT_NE(marker, nullptr);
+    const Rect cell = WorldRect(open);
+    for (auto* img : marker->GetComponentsInChildren<engine::Image>()) {
+        SCOPED_TRACE(img->gameObject()->name());
+        ASSERT_NE(img->sprite, nullptr) << "every part is a frame picture, none a spot";
+        // Every part is a frame around the whole cell: it reaches beyond each edge, and its
+        // picture is see-through in the middle, where the letter is.
+        Rect r = WorldRect(img->gameObject());
+        EXPECT_TRUE(Inside(cell, r));
+        const auto& tex = *img->sprite->texture;
+        ASSERT_NE(tex.pixels, nullptr);
+        size_t middle = (static_cast<size_t>(tex.height / 2) * tex.width + tex.width / 2) * 4;
+        EXPECT_EQ((*tex.pixels)[middle + 3], 0);
+    }
 }
 
 TEST_F(ChartTest, LearnedLettersAreYellowOnTheBackgroundOfTheirLearnCount) {

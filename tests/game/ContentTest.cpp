@@ -157,8 +157,8 @@ TEST(ShippedContent, ToneMarkSitsOnTheVowelTheRuleNames) {
     }
 }
 
-// Finals that pinyin lets an initial take, as written after it (ü after j q x is shown with
-// its dots by a plain ü letter, so such words are checked separately below).
+// Finals that pinyin lets an initial take (ü, üe and ün after j q x are written without the
+// dots, which the word cell hides).
 const std::map<std::string, std::string> kFinalsAfter = {
     {"b", "a o i u ai ei ao ie an en in ang eng ing"},
     {"p", "a o i u ai ei ao ou ie an en in ang eng ing"},
@@ -235,11 +235,6 @@ TEST(ShippedContent, EveryWordIsOneCharacterSpelledAsOneSyllable) {
         auto allowed = Split(kFinalsAfter.at(first.letter));
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), final.letter), allowed.end())
             << first.letter << "+" << final.letter << " is not a syllable of pinyin";
-        // After j q x the dots of ü are not written; only the üe letter hides them in a word.
-        if (first.letter == "j" || first.letter == "q" || first.letter == "x") {
-            EXPECT_TRUE(final.letter != "ü" && final.letter != "ün")
-                << first.letter << "+" << final.letter << " would show the dots of ü";
-        }
     }
 }
 
@@ -249,9 +244,10 @@ TEST(ShippedContent, InitialsWholeReadSyllablesAndOpeningFinalsHaveTwoWords) {
     std::map<int, int> filed;
     for (const auto& [file, word] : set.words) ++filed[*ParseDecimalId(word.letter.front())];
 
-    // Syllables with fewer common characters than two: ri has only 日, ei only the
-    // interjection 诶, and eng only the rare 鞥, which a child does not know.
-    const std::map<int, int> fewer = {{74, 1}, {42, 1}, {62, 0}};
+    // Syllables with fewer characters a child knows alone than two: ri has only 日, a only
+    // the interjection 啊, ei only the interjection 诶; en (恩 摁), ang (昂 肮) and eng (鞥)
+    // have none.
+    const std::map<int, int> fewer = {{74, 1}, {31, 1}, {42, 1}, {52, 0}, {61, 0}, {62, 0}};
     std::vector<int> ids;
     for (int id = 1; id <= 23; ++id) ids.push_back(id);
     for (int id = 71; id <= 86; ++id) ids.push_back(id);
@@ -362,6 +358,12 @@ TEST(ContentParse, BadFilesGiveOneErrorNamingTheFile) {
         {"ill-formed UTF-8", true, "{\"id\": 1, \"word\": \"\xff\"}", "not valid JSON"},
         {"array", false, "[1, 2]", "not a JSON object but array"},
         {"bare number", true, "7", "not a JSON object but number"},
+        {"number too large for a double", true, "2e400", "number overflow"},
+        {"pitch too large for a double", false,
+         "{\"letterType\": 1, \"id\": 31, \"letter\": \"a\", \"sprite\": [\"1\"], "
+         "\"audio\": \"\", \"pitch\": 1e400, \"pitchPos\": 0, \"offsetIndex\": 0, "
+         "\"offsetPos\": 0, \"isAnswer\": 0, \"selectAnswer\": 0}",
+         "number overflow"},
         {"missing key", false, With(GoodLetter(), [](json& j) { j.erase("pitchPos"); }),
          "missing key \"pitchPos\""},
         {"id as text", false, With(GoodLetter(), [](json& j) { j["id"] = "41"; }),

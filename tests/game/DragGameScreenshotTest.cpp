@@ -21,6 +21,7 @@
 #include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
 #include "game/shell/SoundManager.h"
+#include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/engine/ScreenshotSupport.h"
@@ -115,6 +116,39 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     GameObject* next = GameObject::Find(drag_game::kNextLetterBtn);
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(Near(ColorAt(end, next->transform()->position().xy()), board));
+}
+
+// A final's board on each of the four board colours: every item's letter and every tone mark
+// shows in white, none covered by a neighbour.
+TEST_F(DragGameScreenshotTest, EveryToneMarkShowsOnEveryBoardColour) {
+    for (int colour = 0; colour < 4; ++colour) {
+        SCOPED_TRACE(colour);
+        DragAlphabetGame* game = Open(31, "", 11);
+        ASSERT_NE(game, nullptr);
+        game->GetComponent<engine::Image>()->color = game->_colorList[static_cast<size_t>(colour)];
+        Shot shot = Take("drag_game_marks_" + std::to_string(colour));
+        ASSERT_TRUE(shot.ok());
+        int marks = 0;
+        for (auto& ref : game->itemObj) {
+            auto* tile = ref->GetComponentsInChildren<Alphabet>()[0];
+            // The top band of the glyph frame, where a tone mark sits, and the letter's own band.
+            auto band = [&](GameObject* picture, float from, float to) {
+                engine::Transform* t = picture->transform();
+                engine::Rect r = t->rect();
+                engine::Affine m = t->LocalToWorld();
+                Vector2 a = m.Apply({r.x, r.y + from * r.height});
+                Vector2 b = m.Apply({r.x + r.width, r.y + to * r.height});
+                return shot.Count((a + b) * 0.5f, {std::abs(b.x - a.x), std::abs(b.y - a.y)},
+                                  engine::Color::White(), 40);
+            };
+            EXPECT_GT(band(tile->container()->child(0), 0.34f, 0.66f), 40) << "the letter shows";
+            if (GameObject* mark = tile->pitchObj()) {
+                ++marks;
+                EXPECT_GT(band(mark, 0.7f, 1.0f), 15) << "tone " << tile->pitch() << " shows";
+            }
+        }
+        EXPECT_EQ(marks, 5);  // tones 1, 2, 3, 4 and 1; two items keep the letter's own tone 0
+    }
 }
 
 }  // namespace

@@ -168,7 +168,9 @@ TEST_F(DragGameTest, AFinalPutsItsToneRowOnSevenItemsInSevenDistinctCells) {
         ASSERT_EQ(tiles.size(), 1u) << i;
         EXPECT_EQ(tiles[0]->GetLetter()->id, 31);
         EXPECT_EQ(tiles[0]->pitch(), tones[i]) << i;
-        EXPECT_EQ(tiles[0]->transform()->localPosition(), engine::Vector3(0, 60, 0));
+        // The letter sits on the right of the fruit, level with it.
+        EXPECT_GT(tiles[0]->transform()->localPosition().x, 0) << i;
+        EXPECT_EQ(tiles[0]->transform()->localPosition().y, 0) << i;
         EXPECT_FALSE(tiles[0]->GetComponent<engine::Image>()->raycastTarget);
         int cell = CellOf(item);
         ASSERT_GE(cell, 0);
@@ -193,7 +195,7 @@ TEST_F(DragGameTest, AnInitialShowsTheLessonWordOnTheFirstTwoItems) {
         if (i < 2) {
             ASSERT_EQ(cells.size(), 1u) << i;
             EXPECT_EQ(cells[0]->GetWord()->id, word->id);
-            EXPECT_EQ(cells[0]->transform()->localPosition(), engine::Vector3(0, 60, 0));
+            EXPECT_GT(cells[0]->transform()->localPosition().x, 0) << i;
             EXPECT_FALSE(cells[0]->GetComponent<engine::Image>()->raycastTarget);
             EXPECT_TRUE(tiles.empty());
         } else {
@@ -285,6 +287,28 @@ TEST_F(DragGameTest, DropsCountOnTheEaterAndWithAPetAlsoOnItsSpot) {
         Wait(1.1f);
         EXPECT_EQ(Stars(), stars + (c.eaten ? 1 : 0));
     }
+}
+
+// The pet's drop rectangle goes with the pet: once it has walked across the board, food
+// dropped on it counts, and food dropped where it stood at the start slides back.
+TEST_F(DragGameTest, ThePetsDropRectangleFollowsThePet) {
+    ASSERT_TRUE(Open(31, "puppy"));
+    GameObject* pet = game_->_pet.get();
+    const Vector2 start = pet->transform()->localPosition().xy();
+    const Vector2 startSpot = OnlyOnPetSpot();
+    const Vector2 away{700, 420};
+    Tap(away);  // an empty spot far from the start
+    Wait((away - start).Length() / 150 + 0.2f);
+    const Vector2 now = pet->transform()->localPosition().xy();
+    ASSERT_GT((now - start).Length(), 1000);
+    GameObject* item = Item(0);
+    DragTo(Pos(item), now);
+    EXPECT_FALSE(item->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
+    GameObject* other = Item(0);
+    DragTo(Pos(other), startSpot);
+    EXPECT_TRUE(other->activeSelf());
+    EXPECT_EQ(game_->itemObj.size(), 6u);
 }
 
 TEST_F(DragGameTest, AMissSlidesBackAtOnceAndHopsToAnotherFreeCellHalfASecondLater) {
@@ -417,6 +441,9 @@ TEST_F(DragGameTest, APetWalksToATappedItemAtItsPaceAndSnapsItUp) {
     EXPECT_FALSE(item->activeSelf());
     EXPECT_NEAR(pet->transform()->localPosition().x, at.x, 0.01f);
     EXPECT_NEAR(pet->transform()->localPosition().y, at.y, 0.01f);
+    // One snap, then it stands idle where it ate.
+    Wait(1.0f);
+    EXPECT_EQ(AnimState(), "idle_01");
 }
 
 TEST_F(DragGameTest, ASecondTapWhileThePetWalksCancelsTheFirstWalk) {
@@ -429,10 +456,13 @@ TEST_F(DragGameTest, ASecondTapWhileThePetWalksCancelsTheFirstWalk) {
     Vector2 spot{900, 500};
     Vector2 from = pet->transform()->localPosition().xy();
     Tap(spot);
-    Wait((Pos(item) - from).Length() / 150 + 0.2f);
+    const float passItem = (Pos(item) - from).Length() / 150 + 0.2f;
+    const float arrive = (spot - from).Length() / 150;
+    ASSERT_LT(passItem, arrive);
+    Wait(passItem);
     EXPECT_TRUE(item->activeSelf());
     EXPECT_EQ(AnimState(), "walk");
-    Wait((spot - from).Length() / 150);
+    Wait(arrive - passItem + 0.1f);
     EXPECT_EQ(AnimState(), "attack");
     EXPECT_NEAR(pet->transform()->localPosition().x, spot.x, 0.01f);
     EXPECT_EQ(game_->itemObj.size(), 7u);
@@ -478,11 +508,17 @@ TEST_F(DragGameTest, SevenItemsPaySevenStarsAndTheEndShowsOnceTwoSecondsAfterThe
     }
     DragTo(Pos(Item(0)), Pos(eater));
     EXPECT_TRUE(game_->itemObj.empty());
+    // Each star is the child's as soon as its item is eaten, and stored by the end of that
+    // frame; the counter counts it in when it lands.
+    EXPECT_EQ(Stars(), 5 + 7);
+    EXPECT_EQ(StoredStars(), 5 + 7);
+    engine::Text* counter = GameObject::Find("Num")->GetComponent<engine::Text>();
+    EXPECT_EQ(counter->text, std::to_string(5 + 5));
     Wait(0.9f);
     EXPECT_EQ(Heard("game/Win01"), 0);
-    EXPECT_EQ(Stars(), 5 + 6);
+    EXPECT_EQ(counter->text, std::to_string(5 + 6));
     Wait(0.15f);
-    EXPECT_EQ(Stars(), 5 + 7);
+    EXPECT_EQ(counter->text, std::to_string(5 + 7));
     EXPECT_EQ(Heard("game/Win01"), 1);
     EXPECT_FALSE(game_->endTipObj->activeSelf());
     Wait(1.9f);

@@ -23,7 +23,9 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "game/save/AESEncryption.h"
 #include "game/save/DataManager.h"
+#include "game/save/SaveDocument.h"
 #include "game/shell/ShellLayout.h"
 
 namespace game_test {
@@ -98,6 +100,20 @@ class GameWorld : public ::testing::Test {
         engine::GameObject* go = engine::GameObject::Find(name);
         ASSERT_NE(go, nullptr) << name;
         TapAt(engine::PlayScript::ScreenCentreOf(go));
+    }
+
+    // The star total of the progress the settings store holds, read back as the next start
+    // reads it; -1 when nothing readable is stored.
+    static int StoredStars() {
+        const std::string key = "pinyin0";
+        if (!engine::PlayerPrefs::HasKey(key)) return -1;
+        std::string error;
+        const auto text = AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(key), &error);
+        AllGameData stored;
+        if (!text || !SaveDocument::Read(*text, stored, error)) return -1;
+        stored.AddAllData();
+        stored.GetData();
+        return stored.StarNum.DataInt();
     }
 
     // Hears every log event (kind, text) from now until the test ends.

@@ -472,6 +472,7 @@ TEST_F(HallTest, WithoutAPetTheRunnerGameIsLockedAndATapOnlySaysNo) {
 
 TEST_F(HallTest, InfoButtonOpensThePanelOnlyWhenTheAndroidSideAllowsIt) {
     StartScene* hall = OpenHall();
+    AndroidSDK::Instance->InfoFlag = 0;  // an Android side that has not answered "3"
     GameObject* tip = hall->TipObj.get();
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->activeSelf());

@@ -109,6 +109,8 @@ class LessonTest : public game_test::GameWorld {
                     engine::Resources::RegisterClip(std::to_string(id) + "-" + std::to_string(t),
                                                     kLetterSound);
                 }
+                if (type == GameDefine::LetterType::声母)
+                    engine::Resources::RegisterClip("spell/" + std::to_string(id), kLetterSound);
             }
         }
         for (const auto& [first, words] : catalogue_->allWord) {
@@ -198,6 +200,13 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
     EXPECT_EQ(HeardFrom(0, write1),
               (std::vector<std::string>{"1/2", "41-0", "2/dusanbian", "41-0", "41-0", "41-0",
                                         "2/xiefa", "game/write1"}));
+    // After each of the three readings a pause as long as the reading, to read along.
+    const double readings[] = {TimeOf("41-0", 2), TimeOf("41-0", 3), TimeOf("41-0", 4),
+                               TimeOf("2/xiefa")};
+    EXPECT_NEAR(readings[0] - TimeOf("2/dusanbian"), kSpeech, kSlack);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(readings[k + 1] - readings[k], 2 * kLetterSound, kSlack) << k;
+    }
 
     // Half way through the first glyph: the image writes on the a's body, now orange.
     Seconds(1.5);
@@ -237,11 +246,16 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
                                         "41-3", "2/shen4", "41-4", "game/Gold"}));
     EXPECT_EQ(tile->pitch(), 4);
     EXPECT_EQ(Learned(kAi), 1);
-    EXPECT_EQ(Data().StarNum.DataInt(), 0);  // the star is still on its way
+    // The star is the child's as soon as it shows, and stored by the end of that frame; the
+    // counter counts it in when it lands.
+    EXPECT_EQ(Data().StarNum.DataInt(), 1);
+    Frames(1);
+    EXPECT_EQ(StoredStars(), 1);
+    EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "0");
 
     Seconds(LearnScene::kStarFlight - 0.1);
     EXPECT_FALSE(scene_->NextBtn->gameObject()->activeSelf());
-    EXPECT_EQ(Data().StarNum.DataInt(), 0);
+    EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "0");
     Seconds(0.1 + kSlack);
     EXPECT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -252,6 +266,16 @@ TEST_F(LessonTest, FinalWithoutPetIsReadWrittenOnTheTileAndGivenItsFourTones) {
     EXPECT_NEAR(at.x, target.x, 0.5);
     EXPECT_NEAR(at.y, target.y, 0.5);
     EXPECT_EQ(Named("Num")->GetComponent<engine::Text>()->text, "1");
+
+    // The letter tile now reads its letter when touched, and nothing more follows.
+    EXPECT_TRUE(tile->canClick());
+    double touch = Now();
+    Tap(tile->gameObject());
+    Seconds(kLetterSound + kSlack);
+    std::vector<std::string> touched = HeardFrom(touch);
+    ASSERT_EQ(touched.size(), 2u);
+    EXPECT_EQ(touched[0].rfind("game/click", 0), 0u);
+    EXPECT_EQ(touched[1], "41-4");
 
     // Nothing else is paid however long the child waits; next leads to the drag game.
     Seconds(5);
@@ -298,11 +322,13 @@ TEST_F(LessonTest, InitialWithoutPetHidesTheLetterThenSpellsAWordAndPaysAfterIt)
     EXPECT_EQ(cell->GetWord(), word);
     EXPECT_EQ(word->letter.front(), std::to_string(kB));
 
-    // One second later it is spelled: b in tone 1, the rest in the word's tone, the word.
+    // One second later it is spelled: b by its spelling sound, the rest in the word's tone,
+    // the word.
     std::vector<std::string> spelled;
     for (const LetterPtr& l : cell->letters()) {
-        int tone = l->letterType == GameDefine::LetterType::声母 ? 1 : word->pitch;
-        spelled.push_back(std::to_string(l->id) + "-" + std::to_string(tone));
+        spelled.push_back(l->letterType == GameDefine::LetterType::声母
+                              ? "spell/" + std::to_string(l->id)
+                              : std::to_string(l->id) + "-" + std::to_string(word->pitch));
     }
     spelled.push_back(word->audio);
     double first = WaitFor(spelled.front());
@@ -332,7 +358,7 @@ TEST_F(LessonTest, TouchingTheWordAfterTheStarSpellsItAgainButPaysNothing) {
     ASSERT_TRUE(Until([&] { return TimeOf(word->audio, 2) >= 0; }));
     Seconds(kWordSound + 2);
     std::vector<std::string> again = HeardFrom(tap);
-    EXPECT_EQ(again.front(), std::to_string(kB) + "-1");
+    EXPECT_EQ(again.front(), "spell/" + std::to_string(kB));
     EXPECT_EQ(again.back(), word->audio);
     EXPECT_EQ(TimeOf("game/Gold", 2), -1);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -390,12 +416,16 @@ TEST_F(LessonTest, FinalWithPetWritesEachGlyphOnACopyInThePanelThenFillsTheToneP
     EXPECT_EQ(scene_->writeImage()->transform()->sizeDelta(), engine::Vector2(0, 0));
     EXPECT_TRUE(tile->gameObject()->activeSelf());
 
-    // One tone at a time, each tile appearing as its sound starts.
+    // One tone at a time, each tile appearing as its name starts, named and then read as in
+    // the lesson without a pet.
     GameObject* cells = scene_->pitchPos.get();
     for (int p = 0; p < 4; ++p) {
+        double name = WaitFor("2/shen" + std::to_string(p + 1));
+        ASSERT_EQ(cells->child(p)->childCount(), 1) << p;
         double start = WaitFor("41-" + std::to_string(p + 1));
+        EXPECT_NEAR(start - name, kSpeech, kSlack);
         if (p == 0) {
-            EXPECT_NEAR(start - sishen, kSpeech, kSlack);
+            EXPECT_NEAR(name - sishen, kSpeech, kSlack);
             EXPECT_FALSE(tile->gameObject()->activeSelf());
             EXPECT_FALSE(scene_->linePos->activeSelf());
             EXPECT_TRUE(Panel(lesson::kTonePanel)->activeSelf());
@@ -411,7 +441,8 @@ TEST_F(LessonTest, FinalWithPetWritesEachGlyphOnACopyInThePanelThenFillsTheToneP
     }
     double gold = WaitFor("game/Gold");
     EXPECT_EQ(HeardFrom(sishen, gold),
-              (std::vector<std::string>{"2/sishen", "41-1", "41-2", "41-3", "41-4", "game/Gold"}));
+              (std::vector<std::string>{"2/sishen", "2/shen1", "41-1", "2/shen2", "41-2", "2/shen3",
+                                        "41-3", "2/shen4", "41-4", "game/Gold"}));
     EXPECT_EQ(Learned(kAi), 1);
     Seconds(LearnScene::kStarFlight + kSlack);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -445,9 +476,9 @@ TEST_F(LessonTest, InitialWithPetGoesFromTheWritingToTheWordInSilence) {
     EXPECT_FALSE(scene_->tile()->gameObject()->activeSelf());
     EXPECT_EQ(Learned(kB), 1);
 
-    double first = WaitFor("1-1");
+    double first = WaitFor("spell/1");
     EXPECT_NEAR(first - write1, 3.0 + LearnScene::kPanelClose + LearnScene::kWordDelay, kSlack);
-    EXPECT_EQ(HeardFrom(write1, first), (std::vector<std::string>{"game/write1", "1-1"}));
+    EXPECT_EQ(HeardFrom(write1, first), (std::vector<std::string>{"game/write1", "spell/1"}));
     WaitFor("game/Gold");
     Seconds(LearnScene::kStarFlight + kSlack);
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
@@ -489,9 +520,10 @@ TEST_F(LessonTest, PetLayoutFollowsTheStoredPetName) {
 
 // ---- leaving early ------------------------------------------------------------------------
 
-// Back at any step before the star lands: the chart opens, no star is paid, and the pictures
-// the lesson borrowed go back to the pool as they came. The lesson is recorded at its end,
-// before the word of an initial and before the star's flight: leaving then keeps the record.
+// Back at any step: the chart opens, and the pictures the lesson borrowed go back to the pool
+// as they came. The lesson is recorded at its end, before the word of an initial and before
+// the star's flight: leaving then keeps the record; the star is paid when it shows, so leaving
+// while it flies keeps the star too.
 TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
     struct Case {
         const char* when;
@@ -500,6 +532,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         std::string after;  // back is touched just after this sound starts
         int nth;
         int recorded;
+        int paid = 0;
     };
     const Case cases[] = {
         {"reading", kAi, "", "2/dusanbian", 1, 0},
@@ -507,8 +540,8 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         {"writing in the panel", kAi, "puppy", "game/write1", 1, 0},
         {"tones on the tile", kAi, "", "2/shen3", 1, 0},
         {"tones in the panel", kAi, "puppy", "41-2", 1, 0},
-        {"word", kB, "", "1-1", 1, 1},
-        {"star flight", kAi, "", "game/Gold", 1, 1},
+        {"word", kB, "", "spell/1", 1, 1},
+        {"star flight", kAi, "", "game/Gold", 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -524,7 +557,8 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         std::vector<std::string> after = HeardFrom(back);
         EXPECT_EQ(std::count(after.begin(), after.end(), "game/Gold"), 0);
         EXPECT_EQ(Learned(c.letter), c.recorded);
-        EXPECT_EQ(Data().StarNum.DataInt(), 0);
+        EXPECT_EQ(Data().StarNum.DataInt(), c.paid);
+        EXPECT_EQ(std::max(StoredStars(), 0), c.paid);  // nothing stored is no star
         EXPECT_EQ(SceneManager::activeSceneName(), "Alphabet");
         EXPECT_FALSE(AnyNamed(GameObject::Find(shell::kManagers), "writeImg"));
         // The pooled pictures carry nothing of the lesson: a body, and the inner mark of 4

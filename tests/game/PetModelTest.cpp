@@ -2,6 +2,7 @@
 // after-frame follow, facing the heading, and a touch on the pet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -128,6 +129,28 @@ TEST_F(PetModelTest, EveryStateIsItsOwnMotion) {
                 EXPECT_GT(Distance(traces[i], traces[j]), 5.0f)
                     << PetManeger::kAnimaNames[i] << " looks like " << PetManeger::kAnimaNames[j];
             }
+        }
+        GameObject::DestroyImmediate(pet);
+    }
+}
+
+// Standing, walking and running go on until the next motion; every other motion plays once
+// (a snap, a fall, a cheer) and the pet stands idle again by itself.
+TEST_F(PetModelTest, OneShotMotionsReturnToIdleAndTheOthersKeepLooping) {
+    const std::vector<std::string> looping = {"idle_01", "idle_02",  "idle_03",   "run",
+                                              "walk",    "walk_back", "walk_left", "walk_right"};
+    for (PetType kind : {PetType::chicken, PetType::cow}) {  // the quickest and the slowest
+        SCOPED_TRACE(std::string(GameDefine::ToName(kind)));
+        GameObject* pet = Make(kind);
+        auto* animator = pet->child(0)->GetComponent<Animator>();
+        for (auto name : PetManeger::kAnimaNames) {
+            const std::string state(name);
+            animator->Play(state);
+            Frames(1);
+            EXPECT_EQ(animator->currentState(), state);
+            Frames(6 * 60);
+            const bool loops = std::find(looping.begin(), looping.end(), state) != looping.end();
+            EXPECT_EQ(animator->currentState(), loops ? state : "idle_01") << state;
         }
         GameObject::DestroyImmediate(pet);
     }

@@ -94,6 +94,25 @@ TEST_F(RoadTest, TheFirstLessonAndItsDragGameOnAFreshSave) {
     EXPECT_EQ(data.LetterSprite.StringList(), std::vector<std::string>{"1"});
 }
 
+// A star is the child's from the moment it is earned: leaving the lesson 0.3 s after
+// "game/Gold", or quitting through the quit dialog while the drag game's last star flies,
+// keeps every star in the stored progress.
+TEST_F(RoadTest, LeavingOrQuittingWhileAStarFliesKeepsEveryStar) {
+    struct Case {
+        const char* script;
+        int stars;
+    };
+    for (const Case& c : {Case{"road_leave_star.play", 1}, Case{"road_quit_last_star.play", 8}}) {
+        SCOPED_TRACE(c.script);
+        fs::remove_all(dir_ / "data");
+        ASSERT_EQ(RunApp(c.script), 0) << output_;
+        const AllGameData& data = Stored();
+        EXPECT_EQ(data.StarNum.DataInt(), c.stars);
+        EXPECT_EQ(Learned(data, 31), 1);
+        engine::Engine::Shutdown();
+    }
+}
+
 TEST_F(RoadTest, TheFirstInitialAfterThePassedExamOfTheFinals) {
     // The finals a to ü (31 to 36) learned once each, the type finished and its exam passed.
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,70 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot be restored: StarNum"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A disk that stays full: every save says so in the log, the app goes on, and the store
+// tells whoever asks that progress is not being kept.
+TEST_F(SaveStoreTest, PersistentSaveFailureIsLoggedPerSaveAndExposed) {
+    DataManager* store = StartStore();
+    EXPECT_FALSE(store->LastSaveFailed());
+    store->MainData.StarNum.ChangeValue(1);
+    engine::PlayerPrefs::SetFaultHookForTests([](engine::PlayerPrefs::FileStep step) {
+        return step == engine::PlayerPrefs::FileStep::WriteTemp ? ENOSPC : 0;
+    });
+    engine::Log::ClearLines();
+    for (int i = 0; i < 3; ++i) {
+        store->SaveData();
+        EXPECT_TRUE(store->LastSaveFailed());
+        engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    }
+    ASSERT_EQ(engine::Log::Lines().size(), 3u);
+    for (const auto& line : engine::Log::Lines()) {
+        EXPECT_NE(line.find("could not save"), std::string::npos) << line;
+    }
+    EXPECT_EQ(saves_, 0);
+    EXPECT_FALSE(fs::exists(StoreFile()));
+
+    // Space again: the next save keeps everything and the failure is over.
+    engine::PlayerPrefs::SetFaultHookForTests(nullptr);
+    store->SaveData();
+    EXPECT_FALSE(store->LastSaveFailed());
+    EXPECT_EQ(saves_, 1);
+    NewRun();
+    EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 1);
+}
+
+// A good store file that cannot be read at start (a brief I/O error, no file handles left)
+// keeps the child's progress: it is not moved aside and blank progress never replaces it.
+TEST_F(SaveStoreTest, StoreFileThatCannotBeReadKeepsTheProgressAndSavesNothing) {
+    {
+        DataManager* store = StartStore();
+        store->MainData.StarNum.ChangeValue(5);
+        store->SaveData();
+        ASSERT_EQ(saves_, 1);
+    }
+    const std::string bytes = ReadFile(StoreFile());
+    for (int err : {EIO, EMFILE, ENOMEM, EACCES}) {
+        SCOPED_TRACE(err);
+        NewRun();
+        engine::PlayerPrefs::ResetForTests();
+        engine::PlayerPrefs::SetFaultHookForTests([err](engine::PlayerPrefs::FileStep step) {
+            return step == engine::PlayerPrefs::FileStep::OpenStore ? err : 0;
+        });
+        engine::Log::ClearLines();
+        engine::PlayerPrefs::Open(root_);
+        DataManager* store = StartStore();
+        EXPECT_FALSE(store->loadData);
+        EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+        store->MainData.StarNum.ChangeValue(1);
+        store->SaveData();
+        engine::Application::SetFocus(false);
+        EXPECT_TRUE(store->LastSaveFailed());
+        EXPECT_EQ(engine::Log::Lines().size(), 1u);
+        EXPECT_EQ(ReadFile(StoreFile()), bytes);
+    }
+    NewRun();
+    EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 5);
+}
+
 TEST_F(SaveStoreTest, LogLineStaysOneLineWhateverTheDocumentHeld) {
     StoreValue(
         AESEncryption::Md5Encrypt(R"({"ReportList":[{"exam":[{"letter":{"letterType":"a\nb"}}]}]})")
@@ -321,6 +386,56 @@ TEST(SaveCipherTest, DecryptFailuresAreReportedNotReturnedAsText) {
     EXPECT_FALSE(AESEncryption::Md5Decrypt("QUJD", &why).has_value());  // 3 bytes: no block
     EXPECT_NE(why.find("does not decrypt"), std::string::npos);
     EXPECT_FALSE(AESEncryption::Md5Decrypt(StoredWithOtherKey(std::string(40, 'a'))).has_value());
+}
+
+// Save requests made during a frame are one save at the end of that frame: written before the
+// frame ends, and not again in a frame nobody asks.
+TEST_F(SaveStoreTest, SaveRequestsOfOneFrameAreOneSaveAtItsEnd) {
+    DataManager* store = StartStore();
+    saves_ = 0;
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    store->MainData.StarNum.ChangeValue(1);
+    store->RequestSave();
+    EXPECT_EQ(saves_, 0);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+    EXPECT_FALSE(store->saveRequested());
+    AllGameData read;
+    std::string error;
+    ASSERT_TRUE(SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read,
+                                   error))
+        << error;
+    read.AddAllData();
+    read.GetData();
+    EXPECT_EQ(read.StarNum.DataInt(), 2);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+}
+
+// Screens that change the progress without asking (a pet bought, an exam's fee and grade) are
+// saved at the end of that frame all the same; a frame without a change writes nothing.
+TEST_F(SaveStoreTest, EveryChangeOfTheProgressIsSavedAtTheEndOfItsFrame) {
+    DataManager* store = StartStore();
+    saves_ = 0;
+    store->MainData.StarNum.ChangeValue(40);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 1);
+    store->MainData.PetName.StringListAdd("puppy");
+    store->MainData.StarNum.ChangeValue(-40);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 2);
+    store->MainData.ReportList.push_back(ExamReportData{"2026/12/24 10:00", 90, {}});
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 3);
+    engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    EXPECT_EQ(saves_, 3);
+    NewRun();
+    store = StartStore();
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+    EXPECT_EQ(store->MainData.PetName.StringList(), std::vector<std::string>{"puppy"});
+    EXPECT_EQ(store->MainData.ReportList.size(), 1u);
 }
 
 }  // namespace

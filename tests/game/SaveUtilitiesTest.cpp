@@ -312,7 +312,8 @@ TEST_F(SaveUtilities, RsaBeforeKeysFailsWithOneLineAndWorksOnceKeysExist) {
     lines_.clear();
     ASSERT_TRUE(UEncrypt::RSAGenerateKey());
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_EQ(lines_[0], "publicKey :" + UEncrypt::publicKey);
+    // The key's line breaks are escaped: one log event is one line.
+    EXPECT_EQ(lines_[0], engine::Log::OneLine("publicKey :" + UEncrypt::publicKey));
     EXPECT_NE(UEncrypt::privateKey.find("PRIVATE KEY"), std::string::npos);
     auto cipher = UEncrypt::RSAEncrypt("hello");
     ASSERT_TRUE(cipher);

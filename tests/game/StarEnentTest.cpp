@@ -100,6 +100,32 @@ TEST_F(StarEnentTest, LabelsOfAScreenStopFollowingWhenTheScreenGoes) {
     Stars().ChangeValue(1);  // nobody left to hear it
 }
 
+// A star already in the total that still flies is left out of every label until it lands,
+// or until it goes without landing (its screen left), so no label stays short.
+TEST_F(StarEnentTest, AFlyingStarIsCountedInWhenItLandsOrGoes) {
+    Stars().ChangeValue(4);
+    StarEnent* a = Counter("A");
+    Frames(1);
+    GameObject* first = GameObject::Create("star1");
+    auto* flying = first->AddComponent<StarInFlight>();
+    GameObject* second = GameObject::Create("star2");
+    second->AddComponent<StarInFlight>();
+    Stars().ChangeValue(2);
+    EXPECT_EQ(Shown(a), "4");
+    StarEnent* late = Counter("Late");  // a label that starts while the stars fly
+    Frames(1);
+    EXPECT_EQ(Shown(late), "4");
+    flying->Land();
+    flying->Land();  // a star lands once
+    EXPECT_EQ(Shown(a), "5");
+    GameObject::Destroy(first);
+    GameObject::Destroy(second);
+    Frames(1);
+    EXPECT_EQ(Shown(a), "6");
+    EXPECT_EQ(Shown(late), "6");
+    EXPECT_EQ(StarEnent::starsInFlight(), 0);
+}
+
 TEST_F(StarEnentTest, ALabelThatOutlivesTheSaveStoreGoesQuietly) {
     StarEnent* a = Counter("A");
     Frames(1);

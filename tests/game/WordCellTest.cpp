@@ -1,5 +1,5 @@
 // Tests of the word cell over the generated glyph pictures and the real catalogue: the tone
-// mark's place, the dots of i and üe, reading, spelling with its colours, and the pool.
+// mark's place, the dots of i and ü, reading, spelling with its colours, and the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ class WordCellTest : public game_test::WidgetWorld {
   protected:
     void SetUp() override {
         WidgetWorld::SetUp();
-        RegisterClips({"1-1", "31-3", "14-1", "48-2", "word/t"}, kSound);
+        RegisterClips({"spell/1", "31-3", "word/t"}, kSound);
         HearSounds();
         AddServices();
         MakeCanvas();
@@ -99,7 +99,8 @@ TEST_F(WordCellTest, SpellingLightsRedThenBlueReadsEachLetterThenTheWordAndTurns
     Step();
 
     cell->Click();
-    ASSERT_EQ(heard_, (std::vector<std::string>{"1-1"}));  // an initial is read in tone 1
+    // An initial is read by its short spelling sound, not its name in tone 1.
+    ASSERT_EQ(heard_, (std::vector<std::string>{"spell/1"}));
     EXPECT_EQ(BodyRGB(cell, 0), RGB(kRed));
     EXPECT_EQ(BodyRGB(cell, 1), RGB(Color::White()));
     EXPECT_TRUE(cell->playing());
@@ -147,34 +148,56 @@ TEST_F(WordCellTest, WordModeReadsOnlyTheWordAndLeavesTheColours) {
     Step();
     EXPECT_EQ(heard_.size(), 1u);
     cell->PlayPinyin();
-    EXPECT_EQ(heard_.back(), "1-1");
+    EXPECT_EQ(heard_.back(), "spell/1");
 }
 
-TEST_F(WordCellTest, TheDotsGiveWayForTheToneOnIAndAlwaysInsideUe) {
+TEST_F(WordCellTest, TheDotOfIGivesWayForTheTone) {
     // b + i in tone 1: the mark replaces the dot of i.
     WordCell* bi = NewCell(MakeWord({"1", "34"}, 1), false);
     EXPECT_EQ(bi->pictureNumbers(), (std::vector<int>{7, 4}));
     EXPECT_EQ(bi->pitchObj()->parent(), Picture(bi, 1));
     EXPECT_EQ(lp::InnerMark(Picture(bi, 1))->color.a, 0.0f);
+}
 
-    // x + üe (xue): the ü is written without its dots, the mark is on the e.
-    for (int tone : {2, 3}) {
-        WordCell* xue = NewCell(MakeWord({"14", "48"}, tone), false);
-        EXPECT_EQ(xue->pictureNumbers(), (std::vector<int>{20, 6, 3})) << tone;
-        EXPECT_EQ(lp::InnerMark(Picture(xue, 1))->color.a, 0.0f) << tone;
-        EXPECT_EQ(xue->pitchObj()->parent(), Picture(xue, 2)) << tone;
-        // Recolouring and lighting keep the dots hidden.
-        xue->SetColor(kRed);
-        EXPECT_EQ(lp::InnerMark(Picture(xue, 1))->color.a, 0.0f) << tone;
+TEST_F(WordCellTest, TheDotsOfUDropAfterJQXYAndStayAfterNAndL) {
+    struct Case {
+        const char* word;
+        std::vector<std::string> letters;
+        int tone;
+        std::vector<int> pictures;
+        size_t umlaut;   // the picture of ü
+        size_t carrier;  // the picture the mark hangs on
+        bool dots;
+    };
+    const Case cases[] = {
+        {"去 qù", {"13", "36"}, 4, {19, 6}, 1, 1, false},
+        {"军 jūn", {"12", "55"}, 1, {18, 6, 13}, 1, 1, false},
+        {"学 xué", {"14", "48"}, 2, {20, 6, 3}, 1, 2, false},
+        {"女 nǚ", {"7", "36"}, 3, {13, 6}, 1, 1, true},
+        {"略 lüè", {"8", "48"}, 4, {14, 6, 3}, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        WordCell* cell = NewCell(MakeWord(c.letters, c.tone), false);
+        ASSERT_EQ(cell->pictureNumbers(), c.pictures);
+        EXPECT_EQ(lp::InnerMark(Picture(cell, c.umlaut))->color.a, c.dots ? 1.0f : 0.0f);
+        GameObject* mark = cell->pitchObj();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->parent(), Picture(cell, c.carrier));
+        // Over ü the mark is lifted clear of the dots; over a dotless ü it sits as on u.
+        bool lifted = c.carrier == c.umlaut && c.dots;
+        EXPECT_FLOAT_EQ(mark->transform()->localPosition().y, lifted ? 10.0f : 0.0f);
+        // Recolouring keeps the dots hidden.
+        cell->SetColor(kRed);
+        EXPECT_EQ(lp::InnerMark(Picture(cell, c.umlaut))->color.a, c.dots ? 1.0f : 0.0f);
     }
+    // ü alone (a final shown by itself) keeps its dots.
+    WordCell* alone = NewCell(MakeWord({"36"}, 0), false);
+    EXPECT_EQ(lp::InnerMark(Picture(alone, 0))->color.a, 1.0f);
 
-    // n + ü in a word keeps its dots, with the mark lifted clear of them.
-    WordCell* nu = NewCell(MakeWord({"7", "36"}, 3), false);
-    EXPECT_EQ(lp::InnerMark(Picture(nu, 1))->color.a, 1.0f);
-    GameObject* mark = nu->pitchObj();
-    EXPECT_EQ(mark->parent(), Picture(nu, 1));
-    EXPECT_FLOAT_EQ(mark->transform()->localPosition().y, 10.0f);
     // The lift is undone by the pool, so the mark is pooled and comes back level.
+    WordCell* nu = NewCell(MakeWord({"7", "36"}, 3), false);
+    GameObject* mark = nu->pitchObj();
     nu->SetWord(MakeWord({"1", "31"}, 3), false);
     EXPECT_EQ(nu->pitchObj(), mark);
     EXPECT_FLOAT_EQ(mark->transform()->localPosition().y, 0.0f);

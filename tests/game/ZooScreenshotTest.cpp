@@ -30,7 +30,6 @@ using engine::Vector2;
 using GameDefine::PetType;
 using screenshot::Shot;
 
-constexpr float kFrame = 1.0f / 60.0f;
 // The gold rim of the chosen slot's card, and the grey of a buy button that cannot be paid.
 const Color kGoldRim = Color::Bytes(248, 185, 20);
 const Color kGreyButton = Color::Bytes(105, 105, 105);

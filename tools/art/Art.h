@@ -2,6 +2,7 @@
 // motifs (stars, sparkles, sticker edges) that several groups share.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ PictureList DrawZoo();
 // The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
 // sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
+
+// The runner game's track, lanes, bubble, arrow, finish, flag and countdown digits (the
+// digits from the font at digitFont).
+PictureList DrawRunner(const EmojiFont& font, const std::filesystem::path& digitFont);
 
 // Shared motifs.
 // A shape filled with paint inside an outline of the given width (drawn outside the shape).

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     return tools::RunTool("art_gen", [&] {
         fs::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+        fs::path digits = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf";
         fs::path sources, out, sheets;
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string a = argv[i];
@@ -21,11 +22,12 @@ int main(int argc, char** argv) {
             else if (a == "--sources") sources = argv[i + 1];
             else if (a == "--out") out = argv[i + 1];
             else if (a == "--sheet") sheets = argv[i + 1];
+            else if (a == "--digits") digits = argv[i + 1];
             else throw tools::ToolError("unknown option " + a);
         }
         if (sources.empty() || out.empty() || argc % 2 == 0)
             throw tools::ToolError(
-                "usage: art_gen --sources DIR --out DIR [--emoji FONT.ttf] [--sheet DIR]");
+                "usage: art_gen --sources DIR --out DIR [--emoji FONT.ttf] [--digits FONT.ttf] [--sheet DIR]");
 
         art::EmojiFont font(emoji);
         auto has = [&](char32_t cp) { return font.Has(cp); };
@@ -42,9 +44,11 @@ int main(int argc, char** argv) {
         art::PictureList icons = art::DrawIcons(font);
         art::PictureList ui = uiWork.get();
         art::PictureList game = gameWork.get();
+        // After the others: the font rasteriser is not shared between threads.
+        art::PictureList runnerArt = art::DrawRunner(font, digits);
 
         int written = 0;
-        for (const art::PictureList* group : {&ui, &game, &petLooks, &zoo, &icons}) {
+        for (const art::PictureList* group : {&ui, &game, &petLooks, &zoo, &icons, &runnerArt}) {
             for (const art::Picture& p : *group) {
                 if (p.image.OpaqueCount(0.05f) == 0) throw tools::ToolError(p.path + " came out blank");
                 p.image.SavePng(out / (p.path + ".png"));
