@@ -15,15 +15,9 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 install_packages() {
-    local missing=()
-    local pkg
-    while read -r pkg; do
-        [ -z "$pkg" ] && continue
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$pkg")
-        fi
-    done < <(cat "$root/scripts/packages.txt" "$root/web/packages.txt")
+    "$root/scripts/install-packages.sh" "$root/scripts/packages.txt" "$root/web/packages.txt"
     # node and npm may come from elsewhere than Debian's packages; only missing ones are added.
+    local missing=()
     command -v node >/dev/null || missing+=(nodejs)
     command -v npm >/dev/null || missing+=(npm)
     if [ ${#missing[@]} -gt 0 ]; then

@@ -73,6 +73,9 @@ add_custom_command(TARGET pinyin-pets POST_BUILD
 
 # The unit suite under node, reading the source and build folders as they are on disk.
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+# As natively: of tests/fuzz only the shared targets, which the replay tests call.
+list(FILTER TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/")
+list(APPEND TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzTargets.cpp)
 add_executable(pp_tests ${TEST_SOURCES})
 target_link_libraries(pp_tests PRIVATE ppgame GTest::gtest GTest::gtest_main GTest::gmock)
 target_compile_definitions(pp_tests PRIVATE PP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

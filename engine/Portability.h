@@ -71,11 +71,13 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
         const char* p = first;
         if (p != last && *p == '-') ++p;
         if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' ||
-                           *p == 'I' || *p == 'n' || *p == 'N') ||
-            (last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+                           *p == 'I' || *p == 'n' || *p == 'N')) {
             return {first, std::errc::invalid_argument};
         }
-        std::string text(first, last);
+        // "0x1p3" is the number 0 followed by other text, as from_chars reads it.
+        const char* stopAt = last;
+        if (last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) stopAt = p + 1;
+        std::string text(first, stopAt);
         char* end = nullptr;
         errno = 0;
         long double parsed = std::strtold(text.c_str(), &end);

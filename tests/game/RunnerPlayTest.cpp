@@ -63,7 +63,7 @@ class RunnerPlayTest : public ::testing::Test {
     int RunApp(const std::string& script) {
         fs::path log = dir_ / "app.log";
         std::string cmd = std::string("'") + PP_BINARY_DIR +
-                          "/pinyin-pets' --headless --seed 10 --seconds 600 --data-dir '" +
+                          "/pinyin-pets' --headless --seed 22 --seconds 600 --data-dir '" +
                           (dir_ / "data").string() + "' --script '" + PP_SOURCE_DIR +
                           "/tests/scripts/" + script + "' > '" + log.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
