@@ -1,6 +1,6 @@
 // Frame cost of a canvas full of images: one headless frame (updates, layout, a pointer event
-// hit-tested) at 200 and 2,000 images, building the draw list of 2,000, and drawing 2,000 with
-// the SDL backend on the offscreen video driver.
+// hit-tested) and building the draw list, at 200, 2,000 and 20,000 images (each should cost about
+// ten times the one before), and drawing 2,000 with the SDL backend on the offscreen video driver.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -110,25 +110,32 @@ void HeadlessFrame(benchmark::State& state) {
 BENCHMARK(HeadlessFrame)
     ->Arg(200)
     ->Arg(2000)
+    ->Arg(20000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
-void BuildDrawList2000(benchmark::State& state) {
+// The frame loop's form: the list of the last build is reused.
+void BuildDrawList(benchmark::State& state) {
     static Quiet quiet;
     Engine::Init(nullptr);
     Engine::backend()->Init(1920, 1080, "bench");
-    BuildScene(2000);
+    BuildScene(static_cast<int>(state.range(0)));
     Engine::Step(Engine::kHeadlessFrame);
-    size_t items = 0;
+    std::vector<DrawItem> list;
     for (auto _ : state) {
-        auto list = Engine::BuildDrawList();
-        items = list.size();
+        Engine::BuildDrawList(list);
         benchmark::DoNotOptimize(list.data());
     }
-    state.counters["items"] = static_cast<double>(items);
+    state.SetComplexityN(state.range(0));
+    state.counters["items"] = static_cast<double>(list.size());
     Engine::Shutdown();
 }
-BENCHMARK(BuildDrawList2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildDrawList)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole frame with drawing, on the offscreen window (SDL's preferred renderer there).
 void SdlFrame2000(benchmark::State& state) {

@@ -46,6 +46,9 @@ class Backend {
     virtual int PlayClip(const AudioClip& /*clip*/, bool /*loop*/, float /*volume*/) { return -1; }
     virtual void StopChannel(int /*channel*/) {}
     virtual void SetChannelVolume(int /*channel*/, float /*volume*/) {}
+    // Frees the clip's decoded sound, at once or as soon as no channel plays it any more; a
+    // later play decodes it again.
+    virtual void ReleaseClip(const AudioClip& /*clip*/) {}
     // Full screen at the desktop's resolution (the canvas letterboxed); before Init it sets
     // how the window opens.
     virtual void SetFullscreen(bool /*on*/) {}

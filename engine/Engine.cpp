@@ -19,7 +19,8 @@ struct EngineState {
     // Shared so that a callback stays alive while it runs, even when it removes itself.
     std::map<int, std::shared_ptr<std::function<void()>>> afterFrame;
     std::map<int, std::shared_ptr<std::function<void()>>> endOfFrame;
-    std::vector<int> callIds;  // scratch of RunCallbacks, kept between frames
+    std::vector<int> callIds;        // scratch of RunCallbacks, kept between frames
+    std::vector<InputEvent> events;  // the input being handled, kept between frames
     int nextId = 1;
     std::vector<DrawItem> lastDraw;
     bool quitting = false;
@@ -56,12 +57,16 @@ GameObject* HandlerFor(GameObject* from, unsigned kind) {
 template <typename Fn>
 void Send(GameObject* target, unsigned kind, Fn fn) {
     if (!target) return;
-    std::vector<Ref<Component>> comps;
+    // The handlers as they were when the event came: a handler may add or remove components.
+    // One list for every send, kept for its room; a send from inside a handler stacks on top.
+    static std::vector<Ref<Component>> comps;
+    const size_t base = comps.size();
     for (auto& c : target->components()) comps.emplace_back(c.get());
-    for (auto& rc : comps) {
-        Component* c = rc.get();
+    for (size_t i = base; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
         if (c && c->isActiveAndEnabled() && (c->PointerHandlers() & kind)) fn(c);
     }
+    comps.resize(base);
 }
 
 PointerEventData MakeData(const InputEvent& e, Vector2 canvas, GameObject* hit) {
@@ -275,44 +280,84 @@ Backend* Engine::backend() {
 
 std::vector<DrawItem> Engine::BuildDrawList() {
     std::vector<DrawItem> items;
-    for (GameObject* go : ui::DrawOrder()) {
+    BuildDrawList(items);
+    return items;
+}
+
+namespace {
+
+// The sprite that stands for a "default" material's main texture, made once per texture.
+const SpritePtr& MainTextureSprite(const TexturePtr& texture) {
+    static std::map<const Texture*, std::pair<std::weak_ptr<Texture>, SpritePtr>> sprites;
+    auto& entry = sprites[texture.get()];
+    if (entry.first.lock() != texture || !entry.second) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->path = texture->path;
+        sprite->texture = texture;
+        entry = {texture, std::move(sprite)};
+        // Textures that are gone leave their entries behind; drop them now and then.
+        if (sprites.size() > 64) {
+            std::erase_if(sprites, [](const auto& kv) { return kv.second.first.expired(); });
+        }
+        return sprites[texture.get()].second;
+    }
+    return entry.second;
+}
+
+}  // namespace
+
+void Engine::BuildDrawList(std::vector<DrawItem>& items) {
+    // The items of the last build are overwritten in place, so that their text keeps its room.
+    size_t n = 0;
+    auto next = [&items, &n]() -> DrawItem& {
+        if (n == items.size()) return items.emplace_back(), items[n++];
+        DrawItem& d = items[n++];
+        std::string text = std::move(d.text);
+        text.clear();
+        d = DrawItem{};
+        d.text = std::move(text);
+        return d;
+    };
+    static std::vector<GameObject*> order;  // kept for its room
+    ui::DrawOrder(order);
+    for (GameObject* go : order) {
         for (auto& c : go->components()) {
             if (!c->enabled()) continue;
-            if (auto* img = dynamic_cast<Image*>(c.get())) {
+            if (c->Is(Component::kImageKind)) {
+                auto* img = static_cast<Image*>(c.get());
                 // A "default" material only lends its main texture: the image draws that
                 // texture as its sprite, tinted by the image colour.
-                SpritePtr sprite = img->sprite;
-                MaterialPtr material = img->material;
-                if (material && material->shader() == "default") {
-                    if (!sprite && material->mainTexture()) {
-                        sprite = std::make_shared<Sprite>();
-                        sprite->path = material->mainTexture()->path;
-                        sprite->texture = material->mainTexture();
+                const SpritePtr* sprite = &img->sprite;
+                const MaterialPtr* material = &img->material;
+                static const MaterialPtr kNoMaterial;
+                if (*material && (*material)->shader() == "default") {
+                    if (!*sprite && (*material)->mainTexture()) {
+                        sprite = &MainTextureSprite((*material)->mainTexture());
                     }
-                    material = nullptr;
+                    material = &kNoMaterial;
                 }
-                if (!sprite && !img->fillWithoutSprite && !material) continue;
-                if (img->color.a <= 0.001f && !material) continue;
-                DrawItem d;
-                d.kind = sprite || material ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
+                if (!*sprite && !img->fillWithoutSprite && !*material) continue;
+                if (img->color.a <= 0.001f && !*material) continue;
+                DrawItem& d = next();
+                d.kind = *sprite || *material ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
                 d.toCanvas = go->transform()->LocalToWorld();
                 d.local = go->transform()->rect();
                 d.color = img->color;
-                d.sprite = sprite;
-                d.material = material;
+                d.sprite = *sprite;
+                d.material = *material;
                 d.cornerRadius = img->cornerRadius;
-                if (img->preserveAspect && sprite) {
-                    Vector2 ns = sprite->size();
+                if (img->preserveAspect && *sprite) {
+                    Vector2 ns = (*sprite)->size();
                     if (ns.x > 0 && ns.y > 0 && d.local.width > 0 && d.local.height > 0) {
                         float k = std::min(d.local.width / ns.x, d.local.height / ns.y);
                         Vector2 c = d.local.center();
                         d.local = {c.x - ns.x * k / 2, c.y - ns.y * k / 2, ns.x * k, ns.y * k};
                     }
                 }
-                items.push_back(std::move(d));
-            } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+            } else if (c->Is(Component::kTextKind)) {
+                auto* txt = static_cast<Text*>(c.get());
                 if (txt->text.empty() || txt->color.a <= 0.001f) continue;
-                DrawItem d;
+                DrawItem& d = next();
                 d.kind = DrawItem::Kind::Text;
                 d.toCanvas = go->transform()->LocalToWorld();
                 d.local = go->transform()->rect();
@@ -322,11 +367,10 @@ std::vector<DrawItem> Engine::BuildDrawList() {
                 d.font = txt->font;
                 d.alignment = txt->alignment;
                 d.bold = txt->bold;
-                items.push_back(std::move(d));
             }
         }
     }
-    return items;
+    items.resize(n);
 }
 
 void Engine::Step(float dt) {
@@ -341,7 +385,13 @@ void Engine::Step(float dt) {
     // 3. trigger entries
     RunTriggers();
     // 4. input
-    for (const InputEvent& e : Input::TakeQueued()) {
+    // The frame's events go on the end of a list kept between frames (a nested frame stacks
+    // its own on top) and come off again when they have been handled.
+    auto& events = s.events;
+    const size_t firstEvent = events.size();
+    Input::TakeQueued(events);
+    for (size_t k = firstEvent; k < events.size(); ++k) {
+        const InputEvent e = events[k];
         Input::Apply(e);
         switch (e.type) {
             case InputEvent::Type::PointerDown:
@@ -362,6 +412,7 @@ void Engine::Step(float dt) {
                 break;
         }
     }
+    if (events.size() > firstEvent) events.resize(firstEvent);
     // 5. updates (started components, in creation order)
     ForEachActiveComponent([](Component* c) {
         if (c->started()) c->Update();
@@ -377,8 +428,8 @@ void Engine::Step(float dt) {
     RunCallbacks(s.afterFrame);
     // 9. layout and drawing
     ui::LayoutAll();
-    if (s.backend && std::string(s.backend->name()) != "headless") {
-        s.lastDraw = BuildDrawList();
+    if (s.backend && std::string_view(s.backend->name()) != "headless") {
+        BuildDrawList(s.lastDraw);
         s.backend->Render(s.lastDraw);
     }
     // 10. end of frame

@@ -37,6 +37,8 @@ class Engine {
     // The draw list of the last frame (tests, screenshots).
     static const std::vector<DrawItem>& lastDrawList();
     static std::vector<DrawItem> BuildDrawList();
+    // The same into items, reusing what it holds (the frame loop's form).
+    static void BuildDrawList(std::vector<DrawItem>& items);
 };
 
 class Application {

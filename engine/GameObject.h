@@ -186,6 +186,14 @@ class Component {
     const std::shared_ptr<int>& aliveToken() const { return alive_; }
     uint64_t creationIndex() const { return creationIndex_; }
 
+    // The kinds the engine's per-frame passes look for, set by the constructors of those
+    // classes, so that the passes need no cast to find them.
+    enum Kind : uint8_t { kGraphicKind = 1, kImageKind = 2, kTextKind = 4, kLayoutKind = 8 };
+    bool Is(Kind k) const { return (kinds_ & k) != 0; }
+
+  protected:
+    uint8_t kinds_ = 0;
+
   private:
     friend class GameObject;
     friend class World;

@@ -33,6 +33,12 @@ std::vector<InputEvent> Input::TakeQueued() {
     return out;
 }
 
+void Input::TakeQueued(std::vector<InputEvent>& out) {
+    auto& queue = State().queue;
+    out.insert(out.end(), queue.begin(), queue.end());
+    queue.clear();  // keeps its room
+}
+
 bool Input::GetKeyDown(KeyCode k) {
     auto i = static_cast<size_t>(k);
     return i < State().keyDown.size() && State().keyDown[i];

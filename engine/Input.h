@@ -29,6 +29,8 @@ class Input {
     // Queues an event (backend, play scripts, tests).
     static void Push(const InputEvent& e);
     static std::vector<InputEvent> TakeQueued();
+    // The same onto the end of out; the queue keeps its room.
+    static void TakeQueued(std::vector<InputEvent>& out);
 
     static bool GetKeyDown(KeyCode k);
     static int touchCount();

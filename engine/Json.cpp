@@ -156,6 +156,12 @@ JsonWriter& JsonWriter::Null() {
     return *this;
 }
 
+JsonWriter& JsonWriter::Raw(std::string_view json) {
+    BeforeValue();
+    out_ += json;
+    return *this;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp = 0;

@@ -31,6 +31,10 @@ class JsonWriter {
     JsonWriter& Bool(bool value);
     JsonWriter& String(std::string_view utf8);
     JsonWriter& Null();
+    // A value written before, as it stands (it must be one complete JSON value).
+    JsonWriter& Raw(std::string_view json);
+    // Room for at least bytes of text.
+    void Reserve(size_t bytes) { out_.reserve(bytes); }
 
     const std::string& text() const { return out_; }
     std::string Take() { return std::move(out_); }

@@ -19,6 +19,8 @@ struct LogState {
     std::vector<std::string> lines;
 };
 
+thread_local std::vector<std::string>* tCapture = nullptr;
+
 LogState& State() {
     static LogState s;
     return s;
@@ -118,6 +120,10 @@ std::string Log::OneLine(std::string_view text) {
 }
 
 void Log::Info(std::string_view raw) {
+    if (tCapture) {
+        tCapture->emplace_back(raw);  // cleaned when the owner logs it
+        return;
+    }
     auto& s = State();
     const std::string clean = OneLine(raw);
     const std::string_view line = clean;
@@ -126,6 +132,10 @@ void Log::Info(std::string_view raw) {
         std::fprintf(stderr, "pinyin-pets: %.*s\n", static_cast<int>(line.size()), line.data());
     }
     Emit("log", line);
+}
+
+void Log::CaptureOnThisThread(std::vector<std::string>* sink) {
+    tCapture = sink;
 }
 
 void Log::Trace(std::string_view kind, std::string_view text) {

@@ -34,6 +34,10 @@ class Log {
     static int AddObserver(Observer fn);
     static void RemoveObserver(int id);
 
+    // While set on a thread, that thread's diagnostics lines go into sink instead of out (a
+    // worker thread collects them so that its owner logs them on the main thread). Null ends it.
+    static void CaptureOnThisThread(std::vector<std::string>* sink);
+
     // Every "log" line since the last Clear (for tests).
     static const std::vector<std::string>& Lines();
     static void ClearLines();

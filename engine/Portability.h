@@ -1,7 +1,7 @@
 // Differences between the C++ libraries the app is built with, in one place. The browser
 // build's library has coroutines only under std::experimental, no floating-point
-// std::from_chars or std::to_chars and no std::bit_cast; elsewhere the standard ones are used
-// as they are.
+// std::from_chars or std::to_chars and no std::bit_cast, and the page has one thread; elsewhere
+// the standard ones are used as they are.
 #pragma once
 
 #include <bit>
@@ -53,6 +53,14 @@ constexpr To bit_cast(const From& from) noexcept {
 #endif
 
 namespace engine {
+
+// The browser build runs on one thread (it is linked without pthreads): work meant for a thread
+// of its own is done there on the thread that asks for it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kHasThreads = false;
+#else
+inline constexpr bool kHasThreads = true;
+#endif
 
 // Hands control back to the host between frames where the host needs it to draw and to take
 // input (the browser); a frame that already waited has done so.

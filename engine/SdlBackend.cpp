@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -51,6 +52,11 @@ constexpr const char* kSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 constexpr int kMaxFontPixels = 512;
 constexpr int kMaxChannels = 256;
+// The mixer's output: the speech is 22.05 kHz mono, so the device runs at that and every decoded
+// clip is kept at (at most) its own size. 512 frames is 23 ms of latency.
+constexpr int kMixRate = 22050;
+constexpr int kMixChannels = 1;
+constexpr int kMixBuffer = 512;
 constexpr int kChannelBits = 12;  // a play handle keeps the channel in its low bits
 constexpr int kDiscSize = 128;    // the anti-aliased disc that rounded corners are cut from
 // Frames an unused cached texture survives.
@@ -97,6 +103,7 @@ class SdlBackend : public Backend {
     int PlayClip(const AudioClip& clip, bool loop, float volume) override;
     void StopChannel(int channel) override;
     void SetChannelVolume(int channel, float volume) override;
+    void ReleaseClip(const AudioClip& clip) override;
     void SetFullscreen(bool on) override;
     bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
@@ -192,6 +199,20 @@ class SdlBackend : public Backend {
     Vector2 lastPointer_;
 
     std::unordered_map<std::string, FileTexture> fileTextures_;
+    // The file texture of each picture object drawn, so that a frame finds it by the object
+    // rather than by its file name.
+    struct FileTextureOf {
+        std::weak_ptr<Texture> owner;
+        SDL_Texture* tex = nullptr;
+    };
+    std::unordered_map<const Texture*, FileTextureOf> fileTextureOf_;
+    std::string textKey_;  // the key of the text being looked up, kept for its room
+    // The same for the fields of reveal pictures (null: the file could not be read).
+    struct FieldOf {
+        std::weak_ptr<Texture> owner;
+        const Field* field = nullptr;
+    };
+    std::unordered_map<const Texture*, FieldOf> fieldOf_;
     std::map<const Texture*, ProceduralTexture> procTextures_;
     std::map<std::pair<const Texture*, const Material*>, RevealSlot> reveals_;
     std::unordered_map<std::string, Field> fields_;
@@ -200,7 +221,13 @@ class SdlBackend : public Backend {
     std::set<int> missingFonts_;
     TexPtr disc_;
 
+    // Whether a channel is still playing the chunk.
+    bool ChunkPlaying(const Mix_Chunk* chunk) const;
+    // Frees the released chunks that no channel plays any more.
+    void FreeReleasedChunks();
+
     std::unordered_map<std::string, ChunkPtr> chunks_;
+    std::vector<std::string> released_;  // chunks to free once their channels are done
     std::vector<ChannelState> channels_;
     int nextSerial_ = 1;
 };
@@ -295,7 +322,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
     // Sound is optional: without a device the app runs silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + SDL_GetError());
-    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    } else if (Mix_OpenAudio(kMixRate, MIX_DEFAULT_FORMAT, kMixChannels, kMixBuffer) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
@@ -309,6 +336,7 @@ void SdlBackend::Shutdown() {
     if (audioUp_) {
         Mix_HaltChannel(-1);
         chunks_.clear();
+        released_.clear();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
@@ -317,6 +345,7 @@ void SdlBackend::Shutdown() {
     channels_.clear();
     DropTextures();
     fonts_.clear();
+    fieldOf_.clear();
     fields_.clear();
     last_.clear();
     renderer_.reset();
@@ -355,6 +384,7 @@ void SdlBackend::SetFullscreen(bool on) {
 }
 
 void SdlBackend::DropTextures() {
+    fileTextureOf_.clear();
     fileTextures_.clear();
     procTextures_.clear();
     reveals_.clear();
@@ -405,6 +435,7 @@ void SdlBackend::PushFocus(bool gained) {
 
 void SdlBackend::PollEvents() {
     if (!sdlUp_) return;
+    if (!released_.empty()) FreeReleasedChunks();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -673,26 +704,43 @@ SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
         return e.tex.get();
     }
     if (t->file.empty()) return nullptr;
+    auto known = fileTextureOf_.find(t.get());
+    if (known != fileTextureOf_.end() && !known->second.owner.owner_before(t) &&
+        !t.owner_before(known->second.owner)) {
+        return known->second.tex;  // the same object as last time
+    }
     std::string key = t->file.string();
     auto it = fileTextures_.find(key);
-    if (it != fileTextures_.end()) return it->second.tex.get();
-    FileTexture& e = fileTextures_[key];
-    SurfacePtr s = LoadRgba(t->file);
-    if (s) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
-    if (!e.tex) {
-        Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
-        return nullptr;
+    if (it == fileTextures_.end()) {
+        FileTexture& e = fileTextures_[key];
+        SurfacePtr s = LoadRgba(t->file);
+        if (s) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
+        if (!e.tex) {
+            Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
+        } else {
+            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        }
+        it = fileTextures_.find(key);
     }
-    SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
-    return e.tex.get();
+    fileTextureOf_[t.get()] = FileTextureOf{t, it->second.tex.get()};
+    return it->second.tex.get();
 }
 
 const SdlBackend::Field* SdlBackend::FieldPixels(const TexturePtr& t) {
     if (t->file.empty()) return nullptr;
+    auto known = fieldOf_.find(t.get());
+    if (known != fieldOf_.end() && !known->second.owner.owner_before(t) &&
+        !t.owner_before(known->second.owner)) {
+        return known->second.field;
+    }
     std::string key = t->file.string();
     auto it = fields_.find(key);
-    if (it != fields_.end()) return it->second.rgba.empty() ? nullptr : &it->second;
+    if (it != fields_.end()) {
+        const Field* f = it->second.rgba.empty() ? nullptr : &it->second;
+        fieldOf_[t.get()] = FieldOf{t, f};
+        return f;
+    }
     Field& f = fields_[key];
     SurfacePtr s = LoadRgba(t->file);
     if (!s) {
@@ -832,10 +880,14 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
     bool leftAligned =
         item.alignment == TextAnchor::UpperLeft || item.alignment == TextAnchor::MiddleLeft;
     bool multiLine = item.text.find('\n') != std::string::npos;
-    std::string key = item.text;
-    key += '\x1f';
-    key += std::to_string(static_cast<int>(item.font)) + ':' + std::to_string(pixels) +
-           (item.bold ? "b" : "") + (multiLine && leftAligned ? "l" : "");
+    // "<text>\x1f<font>:<pixels>[b][l]", built in kept room.
+    std::string& key = textKey_;
+    key.assign(item.text);
+    char tail[32];
+    const int len =
+        std::snprintf(tail, sizeof tail, "\x1f%d:%d%s%s", static_cast<int>(item.font), pixels,
+                      item.bold ? "b" : "", multiLine && leftAligned ? "l" : "");
+    key.append(tail, static_cast<size_t>(std::max(0, len)));
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -913,6 +965,8 @@ void SdlBackend::Sweep() {
         return kv.second.texture.expired() || kv.second.material.expired() ||
                stale(kv.second.lastUsed, kRevealKeepFrames);
     });
+    std::erase_if(fileTextureOf_, [](const auto& kv) { return kv.second.owner.expired(); });
+    std::erase_if(fieldOf_, [](const auto& kv) { return kv.second.owner.expired(); });
     std::erase_if(procTextures_, [&](const auto& kv) {
         return kv.second.owner.expired() || stale(kv.second.lastUsed, kTextKeepFrames);
     });
@@ -953,6 +1007,7 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     }
     Mix_Chunk* chunk = it->second.get();
     if (!chunk) return -1;
+    std::erase(released_, key);  // wanted again
     int channel = -1;
     for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
         if (!Mix_Playing(i)) {
@@ -977,6 +1032,35 @@ int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     if (nextSerial_ >= (1 << (30 - kChannelBits))) nextSerial_ = 1;
     channels_[static_cast<size_t>(channel)].serial = serial;
     return serial << kChannelBits | channel;
+}
+
+bool SdlBackend::ChunkPlaying(const Mix_Chunk* chunk) const {
+    for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
+        if (Mix_Playing(i) && Mix_GetChunk(i) == chunk) return true;
+    }
+    return false;
+}
+
+void SdlBackend::ReleaseClip(const AudioClip& clip) {
+    if (clip.file.empty()) return;
+    std::string key = clip.file.string();
+    auto it = chunks_.find(key);
+    if (it == chunks_.end()) return;
+    if (!it->second || !ChunkPlaying(it->second.get())) {
+        chunks_.erase(it);
+    } else if (std::find(released_.begin(), released_.end(), key) == released_.end()) {
+        released_.push_back(std::move(key));
+    }
+}
+
+void SdlBackend::FreeReleasedChunks() {
+    std::erase_if(released_, [this](const std::string& key) {
+        auto it = chunks_.find(key);
+        if (it == chunks_.end()) return true;
+        if (it->second && ChunkPlaying(it->second.get())) return false;
+        chunks_.erase(it);
+        return true;
+    });
 }
 
 int SdlBackend::ChannelOf(int handle) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Scene.h"
+#include "engine/World.h"
 
 namespace engine {
 namespace {
@@ -69,25 +70,28 @@ unsigned EventTrigger::PointerHandlers() const {
 }
 
 namespace {
-std::vector<GameObject*> ActiveChildren(GameObject* go) {
-    std::vector<GameObject*> out;
-    for (auto& c : go->children()) {
-        if (c->activeSelf() && !c->destroyed()) out.push_back(c.get());
-    }
-    return out;
+// The children a layout places: active ones not on their way out.
+bool Placed(const std::unique_ptr<GameObject>& c) {
+    return c->activeSelf() && !c->destroyed();
 }
 }  // namespace
 
 void HorizontalLayoutGroup::Apply() {
-    auto kids = ActiveChildren(gameObject());
-    if (kids.empty()) return;
-    float total = spacing * static_cast<float>(kids.size() - 1);
-    for (auto* k : kids)
+    const auto& children = gameObject()->children();
+    size_t count = 0;
+    float total = 0;
+    for (const auto& k : children) {
+        if (!Placed(k)) continue;
+        ++count;
         total += k->transform()->size().x * std::fabs(k->transform()->localScale().x);
+    }
+    if (count == 0) return;
+    total += spacing * static_cast<float>(count - 1);
     Rect r = transform()->rect();
     float x = r.center().x - total / 2;
     float y = r.center().y;
-    for (auto* k : kids) {
+    for (const auto& k : children) {
+        if (!Placed(k)) continue;
         Transform* t = k->transform();
         float w = t->size().x * std::fabs(t->localScale().x);
         float px = x + w * t->pivot().x;
@@ -99,22 +103,25 @@ void HorizontalLayoutGroup::Apply() {
 }
 
 void GridLayoutGroup::Apply() {
-    auto kids = ActiveChildren(gameObject());
-    if (kids.empty()) return;
+    const auto& children = gameObject()->children();
+    const int n = static_cast<int>(std::count_if(children.begin(), children.end(), Placed));
+    if (n == 0) return;
     Rect r = transform()->rect();
     int cols = columns;
     if (cols <= 0) {
         cols = static_cast<int>(std::floor((r.width + spacing.x) / (cellSize.x + spacing.x)));
         cols = std::max(1, cols);
     }
-    int n = static_cast<int>(kids.size());
     int usedCols = std::min(cols, n);
     float totalW = usedCols * cellSize.x + (usedCols - 1) * spacing.x;
     float left = r.center().x - totalW / 2;
     float top = r.y + r.height;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (const auto& k : children) {
+        if (!Placed(k)) continue;
         int row = i / cols, col = i % cols;
-        Transform* t = kids[static_cast<size_t>(i)]->transform();
+        ++i;
+        Transform* t = k->transform();
         t->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         t->SetSizeDelta(cellSize);
         float cx = left + col * (cellSize.x + spacing.x) + cellSize.x * t->pivot().x;
@@ -143,43 +150,58 @@ void PreOrder(GameObject* go, std::vector<GameObject*>& out) {
 void LayoutTree(GameObject* go) {
     if (!go->activeSelf()) return;
     for (auto& c : go->components()) {
-        if (!c->enabled()) continue;
-        if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(c.get())) h->Apply();
-        if (auto* g = dynamic_cast<GridLayoutGroup*>(c.get())) g->Apply();
+        if (c->Is(Component::kLayoutKind) && c->enabled())
+            static_cast<LayoutGroup*>(c.get())->Apply();
     }
     for (auto& c : go->children()) LayoutTree(c.get());
+}
+
+int SortingOrder(const GameObject* root) {
+    for (auto& c : root->components()) {
+        if (auto* canvas = dynamic_cast<const Canvas*>(c.get())) return canvas->sortingOrder;
+    }
+    return 0;
 }
 
 }  // namespace
 
 std::vector<GameObject*> DrawOrder() {
-    std::vector<GameObject*> roots;
-    for (Scene* s : SceneManager::scenes()) {
-        for (auto& r : s->roots()) roots.push_back(r.get());
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        auto* ca = a->GetComponent<Canvas>();
-        auto* cb = b->GetComponent<Canvas>();
-        return (ca ? ca->sortingOrder : 0) < (cb ? cb->sortingOrder : 0);
-    });
     std::vector<GameObject*> out;
-    for (auto* r : roots) PreOrder(r, out);
+    DrawOrder(out);
     return out;
 }
 
+void DrawOrder(std::vector<GameObject*>& out) {
+    static std::vector<std::pair<int, GameObject*>> roots;  // kept for its room
+    roots.clear();
+    out.clear();
+    for (const auto& s : World::Get().scenes) {
+        for (auto& r : s->roots()) roots.emplace_back(SortingOrder(r.get()), r.get());
+    }
+    // Stable by sorting order: an insertion sort of the few roots, which needs no buffer.
+    for (size_t i = 1; i < roots.size(); ++i) {
+        for (size_t j = i; j > 0 && roots[j - 1].first > roots[j].first; --j) {
+            std::swap(roots[j - 1], roots[j]);
+        }
+    }
+    for (auto& [order, r] : roots) PreOrder(r, out);
+}
+
 void LayoutAll() {
-    for (Scene* s : SceneManager::scenes()) {
+    for (const auto& s : World::Get().scenes) {
         for (auto& r : s->roots()) LayoutTree(r.get());
     }
 }
 
 GameObject* HitTest(Vector2 canvasPoint) {
-    auto order = DrawOrder();
+    static std::vector<GameObject*> order;  // kept for its room
+    DrawOrder(order);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* go = *it;
         for (auto& c : go->components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->raycastTarget || !g->enabled()) continue;
+            if (!c->Is(Component::kGraphicKind)) continue;
+            auto* g = static_cast<Graphic*>(c.get());
+            if (!g->raycastTarget || !g->enabled()) continue;
             if (go->transform()->ContainsWorldPoint(canvasPoint)) return go;
             break;
         }

@@ -47,12 +47,14 @@ class Canvas : public Component {
 
 class Graphic : public Component {
   public:
+    Graphic() { kinds_ |= kGraphicKind; }
     Color color = Color::White();
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
   public:
+    Image() { kinds_ |= kImageKind; }
     SpritePtr sprite;
     // A "default" material draws its main texture ("_MainTex") when there is no sprite,
     // tinted by the colour; other shaders draw through the backend.
@@ -74,7 +76,10 @@ enum class FontFace { Kai, Andika, Sans };
 
 class Text : public Graphic {
   public:
-    Text() { raycastTarget = false; }
+    Text() {
+        raycastTarget = false;
+        kinds_ |= kTextKind;
+    }
     std::string text;
     int fontSize = 48;
     FontFace font = FontFace::Kai;
@@ -125,21 +130,28 @@ class EventTrigger : public Component {
     }
 };
 
+// A component that places its object's children, once a frame before drawing.
+class LayoutGroup : public Component {
+  public:
+    LayoutGroup() { kinds_ |= kLayoutKind; }
+    virtual void Apply() = 0;
+};
+
 // Lays out the active children left to right, centred, at their own sizes and scales.
-class HorizontalLayoutGroup : public Component {
+class HorizontalLayoutGroup : public LayoutGroup {
   public:
     float spacing = 0;
-    void Apply();
+    void Apply() override;
 };
 
 // Lays out the active children in cells of cellSize, row by row from the upper left, a
 // fixed number of columns (0: as many as fit), centred horizontally; sets each child's size.
-class GridLayoutGroup : public Component {
+class GridLayoutGroup : public LayoutGroup {
   public:
     Vector2 cellSize{100, 100};
     Vector2 spacing{0, 0};
     int columns = 0;
-    void Apply();
+    void Apply() override;
 };
 
 // 2D trigger area (axis-aligned box in world space) with the object's tag.
@@ -159,6 +171,8 @@ void LayoutAll();
 GameObject* HitTest(Vector2 canvasPoint);
 // Every active object in draw order (pre-order, scenes in draw order, canvases by order).
 std::vector<GameObject*> DrawOrder();
+// The same into out, whose room is kept (the frame loop's form).
+void DrawOrder(std::vector<GameObject*>& out);
 // Sets the colour of every active image in the subtree (optionally keeping alpha).
 void SetImagesColor(GameObject* root, Color c, bool keepAlpha, GameObject* except = nullptr);
 }  // namespace ui

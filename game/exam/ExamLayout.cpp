@@ -28,10 +28,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;
-constexpr float kBackSize = 180;
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
+using layout::kBackSize;
 constexpr float kStarHeight = 100;
 
 const Color kSky = Color::Bytes(226, 240, 250);

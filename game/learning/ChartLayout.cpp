@@ -25,8 +25,8 @@ using engine::GameObject;
 using engine::Vector2;
 using GameDefine::LetterType;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
+using layout::kHalfW;
+using layout::kHalfH;
 
 // A calm sky behind the dark tiles; the type names in dark ink on it.
 const Color kSky = Color::Bytes(226, 240, 250);

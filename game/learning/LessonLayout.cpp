@@ -21,10 +21,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;
-constexpr float kBackSize = 180;
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
+using layout::kBackSize;
 constexpr Vector2 kNextSize{340, 200};
 constexpr float kStarHeight = 120;
 // Button icons; a stand-in panel for a missing icon has corners of a quarter of its side.

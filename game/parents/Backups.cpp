@@ -117,7 +117,10 @@ fs::path Backups::Folder() {
 
 bool Backups::Make(const std::string& kind, std::time_t when, std::string& why) {
     const std::string key = ProgressKey();
-    if (DataManager::Instance) DataManager::Instance->SaveData();
+    if (DataManager* dm = DataManager::Instance) {
+        dm->SaveData();
+        dm->FinishSaves();  // the copy is of the progress as it is now on disk
+    }
     if (!engine::PlayerPrefs::HasKey(key)) {
         why = "还没有学习进度";
         return false;

@@ -20,8 +20,8 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
+using layout::kHalfW;
+using layout::kHalfH;
 // The board is wider than the canvas so that, drawn at kBoardScale, it covers it all; it is
 // nudged so that its five columns sit in the middle.
 constexpr Vector2 kBoardOffset{48, -10};

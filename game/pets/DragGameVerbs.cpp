@@ -204,6 +204,7 @@ void RegisterProgressVerbs() {
          [](PlayScript::Context& c) {
              const std::string key = DataManager::Instance ? DataManager::Instance->dataKey
                                                            : std::string("pinyin0");
+             if (DataManager::Instance) DataManager::Instance->FinishSaves();  // what is on disk
              if (!engine::PlayerPrefs::HasKey(key)) {
                  c.error = "no progress is stored";
                  return true;

@@ -21,9 +21,9 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
 // Turns the world's x axis up the screen and its y axis to the right (a mirror across the
 // diagonal). The same turn on a child of the world undoes it, so that pictures stand upright.
 constexpr Vector3 kAlongTrack{180, 0, 90};

@@ -20,9 +20,9 @@ using engine::GameObject;
 using engine::Vector2;
 using GameDefine::PetType;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;  // nothing to touch nearer the canvas edge than this
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
 
 const Color kLawn = Color::Bytes(214, 238, 196);
 const Color kMeadow = Color::Bytes(150, 206, 118);

@@ -25,6 +25,7 @@ std::string OneLine(std::string text) {
 DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
+    FinishSaves();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -52,15 +53,37 @@ void DataManager::OnDestroy() {
     _endOfFrameHook = 0;
 }
 
+void DataManager::Update() {
+    ReportSaves();
+}
+
 void DataManager::OnApplicationFocus(bool focus) {
     if (!focus) SaveData();
 }
 
 void DataManager::OnApplicationQuit() {
     SaveData();
+    FinishSaves();
+}
+
+void DataManager::FinishSaves() {
+    _writer->Finish();
+    ReportSaves();
+}
+
+void DataManager::ReportSaves() {
+    _writer->TakeEvents(_events);
+    if (_events.empty()) return;
+    for (const SaveWriter::Event& e : _events) {
+        for (const std::string& line : e.logLines) engine::Log::Info(line);
+        _saveFailed = e.failed;
+        if (e.saved) engine::Log::Trace("save");
+    }
+    _events.clear();
 }
 
 void DataManager::GetGameData(const std::string& key) {
+    FinishSaves();  // read what is on disk, not what is on its way
     if (engine::PlayerPrefs::SavingOff()) {
         loadData = false;
         return;
@@ -77,6 +100,8 @@ void DataManager::GetGameData(const std::string& key) {
             return refuse(why);
         }
         MainData = std::move(loaded);
+        // The reports' texts now, at start, rather than in the first save's frame.
+        SaveDocument::KeepReportTexts(MainData);
     }
     loadData = true;
     _savedStamp = ChangeStamp();
@@ -90,18 +115,9 @@ void DataManager::SaveData() {
         return;
     }
     MainData.Save();
-    const std::string text = SaveDocument::Write(MainData);
+    std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
-    const auto stored = AESEncryption::Md5Encrypt(text);
-    if (!stored) {
-        _saveFailed = true;
-        engine::Log::Info("progress could not be enciphered; nothing was saved");
-        return;
-    }
-    engine::PlayerPrefs::SetString(dataKey, *stored);
-    // Straight to disk; a failed write has logged its own line and is not traced.
-    _saveFailed = !engine::PlayerPrefs::Save();
-    if (!_saveFailed) engine::Log::Trace("save");
+    _writer->Submit(dataKey, std::move(text));
 }
 
 void DataManager::TestData() {

@@ -1,23 +1,30 @@
 // The save store: owns the live progress, loads it at start and writes it back enciphered.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "game/save/AllGameData.h"
+#include "game/save/SaveWriter.h"
 
 class DataManager : public engine::Component {
   public:
     DataManager();
+    // Finishes every save handed to the writer.
     ~DataManager() override;
 
     // The single store, set when it starts; cleared when that store goes away.
     static DataManager* Instance;
 
     void Start() override;
+    // Reports the saves the writer finished since the last frame: a "save" trace line for each
+    // one that reached the disk, and the log lines of any that failed.
+    void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool focus) override;  // losing focus saves
-    void OnApplicationQuit() override;             // quitting saves
+    void OnApplicationQuit() override;             // quitting saves, and waits for the disk
 
     // Loads the progress stored under key into MainData. A stored value that cannot be
     // decoded, decrypted, read or restored leaves MainData as it was, turns saving off for
@@ -26,8 +33,12 @@ class DataManager : public engine::Component {
     // could not be read; it has logged its own line).
     void GetGameData(const std::string& key);
     // Writes the progress under dataKey unless its document is the blank one; does nothing
-    // before a successful load.
+    // before a successful load. The document is built here; enciphering and the store write
+    // happen on the writer thread (FinishSaves waits for them). A document that is already on
+    // disk as it stands is not written again.
     void SaveData();
+    // Waits until every save handed to the writer has finished and reports them as Update does.
+    void FinishSaves();
 
     // Asks for a save at the end of the frame: however many requests a frame makes, they are
     // one save, run once the frame's work is done.
@@ -36,7 +47,8 @@ class DataManager : public engine::Component {
 
     // True while the last attempt to write the progress failed (a full disk, a read-only
     // folder; each failure is logged) or saving is off for the run; shown to parents, never
-    // to the child.
+    // to the child. A write's failure is known once the writer has reported it (the next
+    // frame, or FinishSaves).
     bool LastSaveFailed() const { return _saveFailed; }
 
     // Developer diagnostics.
@@ -49,8 +61,12 @@ class DataManager : public engine::Component {
     AllGameData MainData;
 
   private:
+    void ReportSaves();
+
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    std::unique_ptr<SaveWriter> _writer = std::make_unique<SaveWriter>();
+    std::vector<SaveWriter::Event> _events;  // kept for its room: reporting allocates nothing
     bool _saveRequested = false;
     // The slots' change counters and the report count, summed: a change shows as a new stamp.
     int64_t ChangeStamp() const;

@@ -78,7 +78,7 @@ void WriteQuestion(engine::JsonWriter& w, const ExamData& q) {
     w.EndObject();
 }
 
-void WriteReport(engine::JsonWriter& w, const ExamReportData& r) {
+void WriteReportText(engine::JsonWriter& w, const ExamReportData& r) {
     w.BeginObject();
     w.Key("examTime").String(r.examTime);
     w.Key("grade").Int(r.grade);
@@ -86,6 +86,23 @@ void WriteReport(engine::JsonWriter& w, const ExamReportData& r) {
     for (const ExamData& q : r.exam) WriteQuestion(w, q);
     w.EndArray();
     w.EndObject();
+}
+
+// The report's text, from its kept copy when that still matches the report.
+const std::string& ReportText(const ExamReportData& r) {
+    const auto& kept = r.savedText;
+    if (!kept || kept->grade != r.grade || kept->questions != r.exam.size() ||
+        kept->examTime != r.examTime) {
+        engine::JsonWriter one;
+        WriteReportText(one, r);
+        auto text = std::make_shared<ExamReportData::SavedText>();
+        text->examTime = r.examTime;
+        text->grade = r.grade;
+        text->questions = r.exam.size();
+        text->json = one.Take();
+        r.savedText = std::move(text);
+    }
+    return r.savedText->json;
 }
 
 }  // namespace
@@ -134,15 +151,22 @@ void WriteWord(engine::JsonWriter& w, const Word* word) {
     w.EndObject();
 }
 
+void KeepReportTexts(const AllGameData& data) {
+    for (const ExamReportData& r : data.ReportList) ReportText(r);
+}
+
 std::string Write(const AllGameData& data) {
     engine::JsonWriter w;
+    size_t reportBytes = 0;
+    for (const ExamReportData& r : data.ReportList) reportBytes += ReportText(r).size() + 1;
+    w.Reserve(reportBytes + 4096);
     w.BeginObject();
     for (int i = 0; i < AllGameData::kSlotCount; ++i) {
         w.Key(AllGameData::kSlotNames[i]);
         WriteSlot(w, data.Slot(i));
     }
     w.Key("ReportList").BeginArray();
-    for (const ExamReportData& r : data.ReportList) WriteReport(w, r);
+    for (const ExamReportData& r : data.ReportList) w.Raw(ReportText(r));
     w.EndArray();
     w.EndObject();
     return w.Take();

@@ -14,8 +14,13 @@ namespace SaveDocument {
 
 // The document of data: compact, members in record order, saved copies of the slots
 // (as they stand; call AllGameData::Save first), letter types as member names, null for
-// null, text escaped to printable ASCII.
+// null, text escaped to printable ASCII. A report's text is written once and kept on the report
+// (ExamReportData::savedText) for the next writes.
 std::string Write(const AllGameData& data);
+
+// Writes and keeps the text of every report that has none yet, so that the next Write only
+// joins them (the store does this once after loading).
+void KeepReportTexts(const AllGameData& data);
 
 // Pieces of the document, for writers of records that embed them.
 void WriteLetter(engine::JsonWriter& w, const Letter* letter);

@@ -73,11 +73,16 @@ int RunApp(const std::vector<std::string>& args) {
 
     const float frame = engine::Engine::kHeadlessFrame;
     uint64_t last = SDL_GetPerformanceCounter();
+    bool first = true;
     while (!engine::Application::quitting()) {
         if (opt.seconds && engine::Time::time() + 1e-9 >= *opt.seconds) break;
         if (!opt.script.empty() && script.finished()) break;
         float dt = frame;
-        if (realTime) {
+        if (first) {
+            // The first frame comes at once, as one frame's step; the pace starts from it.
+            first = false;
+            last = SDL_GetPerformanceCounter();
+        } else if (realTime) {
             uint64_t now = SDL_GetPerformanceCounter();
             double elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
             if (elapsed < frame) {

@@ -20,9 +20,9 @@ using engine::FontFace;
 using engine::GameObject;
 using engine::Vector2;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;  // nothing to touch nearer the canvas edge than this
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
 
 const Color kSky = Color::Bytes(206, 236, 250);
 const Color kGrass = Color::Bytes(140, 204, 106);

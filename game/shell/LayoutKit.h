@@ -9,6 +9,13 @@
 
 namespace layout {
 
+// The canvas's half sizes, the margin that nothing to touch comes nearer the edge than, and the
+// size of the round back and home buttons.
+inline constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
+inline constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
+inline constexpr float kEdge = 40;
+inline constexpr float kBackSize = 180;
+
 // App palette.
 inline constexpr engine::Color kCream = engine::Color(0.98f, 0.96f, 0.89f, 1);
 inline constexpr engine::Color kInk = engine::Color(0.20f, 0.20f, 0.22f, 1);
@@ -33,17 +40,16 @@ engine::GameObject* MakeFullPanel(engine::GameObject* parent, const std::string&
                                   engine::Color color, bool catchTouches = false);
 
 // A text label (Kai unless told otherwise), not catching touches.
-engine::Text* MakeText(engine::GameObject* parent, const std::string& name,
-                       const std::string& text, engine::Vector2 pos, engine::Vector2 size,
-                       int fontSize, engine::Color color = kInk,
-                       engine::FontFace font = engine::FontFace::Kai);
+engine::Text* MakeText(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vector2 pos, engine::Vector2 size, int fontSize,
+                       engine::Color color = kInk, engine::FontFace font = engine::FontFace::Kai);
 
 // A button: rounded coloured panel (or the sprite at spritePath when it exists) with an
 // optional label and an optional icon sprite. The object carries the Button component.
 engine::GameObject* MakeButton(engine::GameObject* parent, const std::string& name,
-                               const std::string& label, engine::Vector2 pos,
-                               engine::Vector2 size, engine::Color color,
-                               const std::string& spritePath = "", int fontSize = 56);
+                               const std::string& label, engine::Vector2 pos, engine::Vector2 size,
+                               engine::Color color, const std::string& spritePath = "",
+                               int fontSize = 56);
 
 // An image of a sprite at its natural size (or the given size when not zero).
 engine::Image* MakePicture(engine::GameObject* parent, const std::string& name,

@@ -32,9 +32,9 @@ using GameDefine::SceneType;
 
 // Touch targets: at least this on the short side, and this far from the canvas edge.
 constexpr float kButtonShort = 180;
-constexpr float kEdge = 40;
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
+using layout::kEdge;
+using layout::kHalfW;
+using layout::kHalfH;
 
 const Color kInk = Color::Bytes(62, 48, 36);       // dark brown text on light grounds
 const Color kPaper = Color::Bytes(255, 246, 224);  // warm background

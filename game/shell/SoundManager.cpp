@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/Backend.h"
+#include "engine/Engine.h"
 #include "engine/Random.h"
 
 engine::Ref<SoundManager> SoundManager::Instance;
@@ -33,13 +35,21 @@ void ClipStore::Insert(const std::string& name, engine::AudioClipPtr clip) {
     ++count_;
 }
 
-bool ClipStore::RemoveFirst() {
+bool ClipStore::RemoveFirst(engine::AudioClipPtr* removed) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i]) continue;
+        if (removed) *removed = std::move(slots_[i]->second);
         slots_[i].reset();
         free_.push_back(i);
         --count_;
         return true;
+    }
+    return false;
+}
+
+bool ClipStore::Holds(const engine::AudioClip* clip) const {
+    for (const auto& slot : slots_) {
+        if (slot && slot->second.get() == clip) return true;
     }
     return false;
 }
@@ -72,6 +82,18 @@ void SoundManager::Update() {
         _audioCallDic.erase(it);
         if (callback) callback();
     }
+    if (!_leaving.empty()) FreeLeavingClips();
+}
+
+void SoundManager::FreeLeavingClips() {
+    std::erase_if(_leaving, [this](const engine::AudioClipPtr& clip) {
+        if (_clipStoreDic.Holds(clip.get())) return true;  // back in the cache
+        for (engine::AudioSource* player : _audioSourceList) {
+            if (player->clip == clip && player->isPlaying()) return false;
+        }
+        if (engine::Backend* b = engine::Engine::backend()) b->ReleaseClip(*clip);
+        return true;
+    });
 }
 
 engine::AudioSource* SoundManager::FreePlayer() {
@@ -148,7 +170,11 @@ void SoundManager::StopAllAudio() {
 
 engine::AudioClipPtr SoundManager::GetClip(const std::string& name) {
     if (auto cached = _clipStoreDic.Find(name)) return *cached;
-    if (_clipStoreDic.size() >= kClipCacheSize) _clipStoreDic.RemoveFirst();
+    if (_clipStoreDic.size() >= kClipCacheSize) {
+        engine::AudioClipPtr removed;
+        _clipStoreDic.RemoveFirst(&removed);
+        if (removed) _leaving.push_back(std::move(removed));
+    }
     engine::AudioClipPtr clip = engine::Resources::LoadClip("audio/" + name);
     _clipStoreDic.Insert(name, clip);
     return clip;

@@ -22,8 +22,11 @@ class ClipStore {
     // The cached clip of a name (which may be an empty result); nullopt when not cached.
     std::optional<engine::AudioClipPtr> Find(const std::string& name) const;
     void Insert(const std::string& name, engine::AudioClipPtr clip);
-    // Removes the entry that comes first in slot order; false when there is none.
-    bool RemoveFirst();
+    // Removes the entry that comes first in slot order, its clip to removed when given; false
+    // when there is none.
+    bool RemoveFirst(engine::AudioClipPtr* removed = nullptr);
+    // Whether the clip itself is cached (under any name).
+    bool Holds(const engine::AudioClip* clip) const;
     size_t size() const { return count_; }
     bool Contains(const std::string& name) const { return Find(name).has_value(); }
     // The cached names in slot order.
@@ -55,7 +58,8 @@ class SoundManager : public engine::Component {
     std::map<engine::AudioSource*, std::function<void()>> _audioCallDic;
 
     void Start() override;
-    // Runs the done-callbacks of players that have stopped.
+    // Runs the done-callbacks of players that have stopped, and frees the decoded sound of
+    // clips that have left the cache once no player plays them.
     void Update() override;
 
     // Music "game/bg<n>".
@@ -82,13 +86,17 @@ class SoundManager : public engine::Component {
     bool musicOn() const { return _musicOn; }
     float effectsVolume() const { return _effectsVolume; }
 
-    // The clip of a sound name, through the cache.
+    // The clip of a sound name, through the cache. A clip pushed out of the cache has its
+    // decoded sound freed as soon as no player plays it.
     engine::AudioClipPtr GetClip(const std::string& name);
 
   private:
     bool _musicOn = true;
     float _effectsVolume = 1.0f;
     std::string _bgName;  // the music asked for last, played when music is turned on again
+    // Clips pushed out of the cache whose decoded sound has not been freed yet.
+    std::vector<engine::AudioClipPtr> _leaving;
+    void FreeLeavingClips();
 
     // The first player that is free, or a new one. The music player is kept for the music,
     // and a stopped player whose callback has not run yet is not free either.

@@ -14,10 +14,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-constexpr float kHalfW = engine::Screen::kReferenceWidth / 2;
-constexpr float kHalfH = engine::Screen::kReferenceHeight / 2;
-constexpr float kEdge = 40;
-constexpr float kBackSize = 180;
+using layout::kHalfW;
+using layout::kHalfH;
+using layout::kEdge;
+using layout::kBackSize;
 
 const Color kCover = Color::Bytes(255, 244, 214);
 const Color kCard = Color::Bytes(255, 253, 246);

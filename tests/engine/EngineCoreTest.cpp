@@ -2,6 +2,7 @@
 // headless backend.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -381,3 +384,65 @@ TEST_F(EngineTest, OnDestroyMayRescueChildrenAndLayoutPlacesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of a draw item that drawing reads.
+std::string Describe(const DrawItem& d) {
+    return std::to_string(static_cast<int>(d.kind)) + "|" + d.text + "|" +
+           std::to_string(d.fontSize) + "|" + (d.sprite ? d.sprite->path : "-") + "|" +
+           (d.material ? d.material->shader() : "-") + "|" + std::to_string(d.cornerRadius) + "|" +
+           std::to_string(d.color.r) + "|" + std::to_string(d.local.width) + "|" +
+           std::to_string(static_cast<int>(d.font)) + std::to_string(d.bold);
+}
+
+std::vector<std::string> Describe(const std::vector<DrawItem>& items) {
+    std::vector<std::string> out;
+    for (const DrawItem& d : items) out.push_back(Describe(d));
+    return out;
+}
+
+}  // namespace
+
+// The frame loop rebuilds the draw list in place: what a slot held last frame (a text, a
+// sprite, a material, a corner) never shows through in what it holds now.
+TEST_F(EngineTest, AReusedDrawListHoldsExactlyWhatAFreshOneHolds) {
+    GameObject* canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    auto sprite = std::make_shared<Sprite>();
+    sprite->path = "pic";
+    sprite->texture = Resources::MakeTexture("test/pic", 2, 2, std::vector<unsigned char>(16, 255));
+    auto addText = [&](const std::string& s, int size) {
+        auto* t = GameObject::Create("t", canvas)->AddComponent<Text>();
+        t->text = s;
+        t->fontSize = size;
+        t->bold = true;
+        t->font = FontFace::Sans;
+    };
+    auto addPanel = [&](float radius) {
+        auto* img = GameObject::Create("p", canvas)->AddComponent<Image>();
+        img->cornerRadius = radius;
+        img->color = Color(0.5f, 0, 0);
+    };
+    auto addSprite = [&] {
+        auto* img = GameObject::Create("s", canvas)->AddComponent<Image>();
+        img->sprite = sprite;
+        img->material = std::make_shared<Material>("reveal");
+    };
+    addText("a long label that needs heap room", 40);
+    addSprite();
+    addPanel(12);
+    addText("b", 20);
+    std::vector<DrawItem> reused;
+    Engine::BuildDrawList(reused);
+    ASSERT_EQ(Describe(reused), Describe(Engine::BuildDrawList()));
+
+    // Every slot now holds another kind, and the list is shorter.
+    while (canvas->childCount() > 0) GameObject::DestroyImmediate(canvas->child(0));
+    addPanel(0);
+    addText("c", 30);
+    addSprite();
+    Engine::BuildDrawList(reused);
+    EXPECT_EQ(reused.size(), 3u);
+    EXPECT_EQ(Describe(reused), Describe(Engine::BuildDrawList()));
+}

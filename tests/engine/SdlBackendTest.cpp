@@ -579,6 +579,22 @@ TEST_F(SdlBackendTest, SoundChannels) {
     b->SetChannelVolume(second, 0.25f);
     b->StopChannel(second);
     EXPECT_EQ(Mix_Playing(-1), 0);
+
+    // Freeing a clip's sound while it plays does not cut it off; it is freed once it stops,
+    // and a later play decodes it again.
+    int playing = b->PlayClip(clip, true, 1.0f);
+    b->ReleaseClip(clip);
+    b->PollEvents();
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    b->StopChannel(playing);
+    b->PollEvents();
+    const int again = b->PlayClip(clip, false, 1.0f);
+    EXPECT_GE(again, 0);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    b->StopChannel(again);
+    b->ReleaseClip(clip);  // nothing plays it: freed at once
+    b->ReleaseClip(registered);
+    EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, ::testing::Values("", "software"),

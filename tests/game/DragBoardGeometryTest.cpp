@@ -84,14 +84,7 @@ class DragBoardGeometryTest : public game_test::GameWorld {
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         drag_game::RegisterDragGame();
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::DontDestroyOnLoad(managers);
-        managers->AddComponent<DataManager>();
-        managers->AddComponent<AlphabetManeger>();
-        managers->AddComponent<SoundManager>();
-        managers->AddComponent<LetterWrite>();
-        managers->AddComponent<PetManeger>();
-        managers->AddComponent<GameSceneManager>();
+        AddGameServices(true);
         engine::Engine::Step(kFrame);
         ASSERT_TRUE(AlphabetManeger::Instance);
     }

@@ -57,13 +57,7 @@ class DragGameScreenshotTest : public game_test::GameWorld {
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         drag_game::RegisterDragGame();
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::DontDestroyOnLoad(managers);
-        managers->AddComponent<DataManager>();
-        managers->AddComponent<AlphabetManeger>();
-        managers->AddComponent<SoundManager>();
-        managers->AddComponent<LetterWrite>();
-        managers->AddComponent<PetManeger>();
+        AddGameServices();
         engine::Engine::Step(kFrame);
     }
 

@@ -53,14 +53,7 @@ class DragGameTest : public game_test::GameWorld {
             if (kind == "sound") heard_.emplace_back(text);
             if (kind == "log") logged_.emplace_back(text);
         });
-        managers_ = GameObject::Create("Managers");
-        GameObject::DontDestroyOnLoad(managers_);
-        managers_->AddComponent<DataManager>();
-        managers_->AddComponent<AlphabetManeger>();
-        managers_->AddComponent<SoundManager>();
-        managers_->AddComponent<LetterWrite>();
-        managers_->AddComponent<PetManeger>();
-        managers_->AddComponent<GameSceneManager>();
+        managers_ = AddGameServices(true);
         engine::Engine::Step(kFrame);
         ASSERT_NE(DataManager::Instance, nullptr);
         ASSERT_TRUE(AlphabetManeger::Instance);

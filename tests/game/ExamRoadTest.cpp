@@ -3,48 +3,23 @@
 // 40 stars); the stored progress is then read back through the save store, and the stored
 // document read and written again byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
-#include "game/save/AESEncryption.h"
 #include "game/save/AllGameData.h"
-#include "game/save/DataManager.h"
 #include "game/save/SaveDocument.h"
+#include "tests/game/AppRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kSaveKey = "pinyin0";
-
-class ExamRoadTest : public ::testing::Test {
+class ExamRoadTest : public game_test::AppRunTest<> {
   protected:
     void SetUp() override {
-        engine::Log::SetQuiet(true);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("pp_exam_road_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        engine::PlayerPrefs::ResetForTests();
+        AppRunTest::SetUp();
         Prepare();
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::PlayerPrefs::ResetForTests();
-        fs::remove_all(dir_);
     }
 
     // The finals a to ü (31 to 36) learned once each, the type finished with its exam open.
@@ -58,51 +33,11 @@ class ExamRoadTest : public ::testing::Test {
         data.LastLearnLetter.SetIntValue(36);
         data.AlphabetLearnType.AddKeyValue("单韵母", 0);
         data.StarNum.SetIntValue(40);
-        data.Save();
-        auto stored = AESEncryption::Md5Encrypt(SaveDocument::Write(data));
-        ASSERT_TRUE(stored);
-        engine::PlayerPrefs::Open(dir_ / "data");
-        engine::PlayerPrefs::SetString(kSaveKey, *stored);
-        ASSERT_TRUE(engine::PlayerPrefs::Save());
-        engine::PlayerPrefs::ResetForTests();
+        ASSERT_FALSE(StoreProgress(data).empty());
     }
 
-    int RunApp(const std::string& script, int seed = 11) {
-        // The data folder is the app's while it runs: one copy of it per folder.
-        engine::PlayerPrefs::ResetForTests();
-        fs::path log = dir_ / "app.log";
-        std::string cmd = std::string("'") + PP_BINARY_DIR + "/pinyin-pets' --headless --seed " +
-                          std::to_string(seed) + " --seconds 900 --data-dir '" +
-                          (dir_ / "data").string() + "' --script '" + PP_SOURCE_DIR +
-                          "/tests/scripts/" + script + "' > '" + log.string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(log);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        output_ = ss.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The stored document, deciphered.
-    std::string StoredText() {
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(dir_ / "data");
-        auto text = AESEncryption::Md5Decrypt(engine::PlayerPrefs::GetString(kSaveKey));
-        engine::PlayerPrefs::ResetForTests();
-        EXPECT_TRUE(text);
-        return text.value_or("");
-    }
-
-    // The progress stored in the data folder, as the save store loads it.
-    const AllGameData& Stored() {
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(dir_ / "data");
-        engine::Engine::Init(nullptr);
-        engine::GameObject* host = engine::GameObject::Create("Managers");
-        store_ = host->AddComponent<DataManager>();
-        engine::Engine::Step(1.0f / 60);
-        EXPECT_TRUE(store_->loadData) << "the stored progress could not be read";
-        return store_->MainData;
+    int RunExam(const std::string& script, int seed = 11) {
+        return RunApp(script, "--seed " + std::to_string(seed) + " --seconds 900");
     }
 
     // The stored document read through the app's reader and written again is the same text.
@@ -116,10 +51,6 @@ class ExamRoadTest : public ::testing::Test {
         read.Save();
         EXPECT_EQ(SaveDocument::Write(read), text);
     }
-
-    fs::path dir_;
-    std::string output_;
-    DataManager* store_ = nullptr;
 };
 
 int Rights(const ExamReportData& r) {
@@ -129,7 +60,7 @@ int Rights(const ExamReportData& r) {
 }
 
 TEST_F(ExamRoadTest, TenRightAnswersPassWithTwentyStarsAndOpenTheInitials) {
-    ASSERT_EQ(RunApp("exam_pass.play"), 0) << output_;
+    ASSERT_EQ(RunExam("exam_pass.play"), 0) << output_;
     ExpectRoundTrip();
     const AllGameData& data = Stored();
     EXPECT_EQ(data.StarNum.DataInt(), 40 - 30 + 20);
@@ -154,7 +85,7 @@ TEST_F(ExamRoadTest, TenRightAnswersPassWithTwentyStarsAndOpenTheInitials) {
 }
 
 TEST_F(ExamRoadTest, SixRightPaySixThenFiveRightAfterAnAdKeepTheEarlierGrade) {
-    ASSERT_EQ(RunApp("exam_six.play"), 0) << output_;
+    ASSERT_EQ(RunExam("exam_six.play"), 0) << output_;
     {
         const AllGameData& data = Stored();
         EXPECT_EQ(data.StarNum.DataInt(), 40 - 30 + 6);
@@ -165,7 +96,7 @@ TEST_F(ExamRoadTest, SixRightPaySixThenFiveRightAfterAnAdKeepTheEarlierGrade) {
     }
     engine::Engine::Shutdown();
     // 16 stars are short of the second exam's 40: the demo ad opens it at no cost.
-    ASSERT_EQ(RunApp("exam_five.play", 12), 0) << output_;
+    ASSERT_EQ(RunExam("exam_five.play", 12), 0) << output_;
     ExpectRoundTrip();
     const AllGameData& data = Stored();
     EXPECT_EQ(data.StarNum.DataInt(), 16);

@@ -23,10 +23,15 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/pets/PetManeger.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/DataManager.h"
 #include "game/save/SaveDocument.h"
+#include "game/shell/GameSceneManager.h"
 #include "game/shell/ShellLayout.h"
+#include "game/shell/SoundManager.h"
+#include "game/widgets/LetterWrite.h"
 
 namespace game_test {
 
@@ -83,6 +88,21 @@ class GameWorld : public ::testing::Test {
         ASSERT_NE(DataManager::Instance, nullptr);
     }
 
+    // An object "Managers" that survives scene changes, with the save store, the catalogue, the
+    // sound service, the writing service and the pet catalogue (and the scene router when
+    // asked); they start on the next frame.
+    static engine::GameObject* AddGameServices(bool withRouter = false) {
+        engine::GameObject* managers = engine::GameObject::Create("Managers");
+        engine::GameObject::DontDestroyOnLoad(managers);
+        managers->AddComponent<DataManager>();
+        managers->AddComponent<AlphabetManeger>();
+        managers->AddComponent<SoundManager>();
+        managers->AddComponent<LetterWrite>();
+        managers->AddComponent<PetManeger>();
+        if (withRouter) managers->AddComponent<GameSceneManager>();
+        return managers;
+    }
+
     // A press and a release at a screen point, a frame each, as a finger taps.
     static void TapAt(engine::Vector2 screen) {
         engine::Input::Push({engine::InputEvent::Type::PointerDown, screen});
@@ -103,8 +123,9 @@ class GameWorld : public ::testing::Test {
     }
 
     // The star total of the progress the settings store holds, read back as the next start
-    // reads it; -1 when nothing readable is stored.
+    // reads it, once the saves on their way are on disk; -1 when nothing readable is stored.
     static int StoredStars() {
+        if (DataManager::Instance) DataManager::Instance->FinishSaves();
         const std::string key = "pinyin0";
         if (!engine::PlayerPrefs::HasKey(key)) return -1;
         std::string error;

@@ -2,19 +2,15 @@
 // gate, the play-time reminder and its rest screen, the sound settings and the star tallies;
 // and the app walked through the corner by play scripts, across restarts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/save/AESEncryption.h"
-#include "game/save/SaveDocument.h"
 #include "game/shell/SoundManager.h"
+#include "tests/game/AppRun.h"
 #include "tests/game/GameWorld.h"
 
 namespace {
@@ -55,6 +51,7 @@ class ParentsWorld : public game_test::GameWorld {
         Data().StarNum.SetIntValue(stars);
         Data().AlphabetLearn.AddKeyValue("31", 2);
         DataManager::Instance->SaveData();
+        DataManager::Instance->FinishSaves();
         ASSERT_TRUE(PlayerPrefs::HasKey(kKey));
     }
     static void WriteFile(const fs::path& file, const std::string& text) {
@@ -219,65 +216,22 @@ TEST_F(ParentsWorld, StarsEarnedAndSpentAreTalliedButARestoreIsNeither) {
 
 // ---- the app, through play scripts ------------------------------------------------------
 
-class ParentsAppTest : public ::testing::Test {
+class ParentsAppTest : public game_test::AppRunTest<> {
   protected:
-    void SetUp() override {
-        engine::Log::SetQuiet(true);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("pp_parents_app_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        // The information panel is on, as the Android side may allow it.
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(dir_ / "data");
-        engine::PlayerPrefs::SetInt("info_panel", 1);
+    int RunParents(const std::string& script, double seconds = 600) {
+        return RunApp(script, "--trace --seed 5 --seconds " + std::to_string(seconds));
     }
-    void TearDown() override {
-        engine::PlayerPrefs::ResetForTests();
-        fs::remove_all(dir_);
-    }
-    void Commit() {
-        ASSERT_TRUE(engine::PlayerPrefs::Save());
-        engine::PlayerPrefs::ResetForTests();
-    }
-    int RunApp(const std::string& script, double seconds = 600) {
-        fs::path log = dir_ / "app.log";
-        std::string cmd = std::string("'") + PP_BINARY_DIR +
-                          "/pinyin-pets' --headless --trace --seed 5 --seconds " +
-                          std::to_string(seconds) + " --data-dir '" + (dir_ / "data").string() +
-                          "' --script '" + PP_SOURCE_DIR + "/tests/scripts/" + script + "' > '" +
-                          log.string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(log);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        output_ = ss.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string StoredProgress() {
-        engine::PlayerPrefs::ResetForTests();
-        engine::PlayerPrefs::Open(dir_ / "data");
-        std::string s = engine::PlayerPrefs::GetString(kKey);
-        engine::PlayerPrefs::ResetForTests();
-        return s;
-    }
-
-    fs::path dir_;
-    std::string output_;
 };
 
 TEST_F(ParentsAppTest, ThroughTheGateMusicOffAndItStaysOffAfterARestart) {
-    Commit();
-    ASSERT_EQ(RunApp("parents_music_off.play"), 0) << output_;
-    ASSERT_EQ(RunApp("parents_hall.play"), 0) << output_;
+    ASSERT_EQ(RunParents("parents_music_off.play"), 0) << output_;
+    ASSERT_EQ(RunParents("parents_hall.play"), 0) << output_;
     EXPECT_NE(output_.find("scene hall"), std::string::npos);
     EXPECT_EQ(output_.find("sound game/bg"), std::string::npos) << output_;
 }
 
 TEST_F(ParentsAppTest, AFifteenMinuteReminderRestsUntilAParentPasses) {
-    Commit();
-    ASSERT_EQ(RunApp("parents_reminder.play", 1200), 0) << output_;
+    ASSERT_EQ(RunParents("parents_reminder.play", 1200), 0) << output_;
     EXPECT_NE(output_.find("sound parents/rest"), std::string::npos);
 }
 
@@ -287,13 +241,10 @@ TEST_F(ParentsAppTest, AResetThenARestoreGivesTheSameDocument) {
     data.StarNum.SetIntValue(33);
     data.AlphabetLearn.AddKeyValue("31", 1);
     data.LastLearnLetter.SetIntValue(31);
-    data.Save();
-    auto stored = AESEncryption::Md5Encrypt(SaveDocument::Write(data));
-    ASSERT_TRUE(stored);
-    engine::PlayerPrefs::SetString(kKey, *stored);
-    Commit();
-    ASSERT_EQ(RunApp("parents_reset_restore.play"), 0) << output_;
-    EXPECT_EQ(StoredProgress(), *stored);
+    const std::string stored = StoreProgress(data);
+    ASSERT_FALSE(stored.empty());
+    ASSERT_EQ(RunParents("parents_reset_restore.play"), 0) << output_;
+    EXPECT_EQ(StoredValue(), stored);
 }
 
 }  // namespace

@@ -39,13 +39,7 @@ class RunnerScreenshotTest : public game_test::GameWorld {
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         runner::RegisterRunner();
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::DontDestroyOnLoad(managers);
-        managers->AddComponent<DataManager>();
-        managers->AddComponent<AlphabetManeger>();
-        managers->AddComponent<SoundManager>();
-        managers->AddComponent<LetterWrite>();
-        managers->AddComponent<PetManeger>();
+        AddGameServices();
         engine::Engine::Step(1.0f / 60);
     }
 };

@@ -50,14 +50,7 @@ class RunnerTest : public game_test::GameWorld {
         Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") heard_.emplace_back(text);
         });
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::DontDestroyOnLoad(managers);
-        managers->AddComponent<DataManager>();
-        managers->AddComponent<AlphabetManeger>();
-        managers->AddComponent<SoundManager>();
-        managers->AddComponent<LetterWrite>();
-        managers->AddComponent<PetManeger>();
-        managers->AddComponent<GameSceneManager>();
+        AddGameServices(true);
         Step();
         ASSERT_NE(DataManager::Instance, nullptr);
         ASSERT_NE(PetManeger::Instance, nullptr);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/save/AllGameData.h"
 
@@ -150,6 +152,38 @@ TEST(SaveDocumentTest, ReadingWhatWasWrittenGivesTheSameText) {
     EXPECT_EQ(back.PetName.bs, "");
     EXPECT_EQ(back.LetterSprite.arrayStr,
               (std::vector<std::string>{"\xE5\xB0\x8F\xE7\x8B\x97 \xF0\x9F\x90\xB6 <"}));
+}
+
+TEST(SaveDocumentTest, AReportsKeptTextIsReusedUntilItsTimeGradeOrQuestionsChange) {
+    AllGameData data;
+    data.AddAllData();
+    data.ReportList.push_back(MakeReport());
+    const std::string tail = R"("ReportList":[)" + kReportJson + "]}";
+    const std::string first = SaveDocument::Write(data);
+    ASSERT_TRUE(data.ReportList[0].savedText);
+    EXPECT_EQ(first.substr(first.size() - tail.size()), tail);
+    // A copy of the record shares the kept text and writes the same document.
+    AllGameData copy = data;
+    EXPECT_EQ(copy.ReportList[0].savedText, data.ReportList[0].savedText);
+    EXPECT_EQ(SaveDocument::Write(copy), first);
+
+    struct Change {
+        const char* what;
+        std::function<void(ExamReportData&)> apply;
+        const char* expect;
+    };
+    const std::vector<Change> changes = {
+        {"grade", [](ExamReportData& r) { r.grade = 40; }, R"("grade":40)"},
+        {"time", [](ExamReportData& r) { r.examTime = "2025/01/02 03:04"; },
+         R"("examTime":"2025/01/02 03:04")"},
+        {"questions", [](ExamReportData& r) { r.exam.clear(); }, R"("exam":[])"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        AllGameData changed = data;
+        c.apply(changed.ReportList[0]);
+        EXPECT_NE(SaveDocument::Write(changed).find(c.expect), std::string::npos);
+    }
 }
 
 TEST(SaveDocumentTest, ReadingMatchesByNameAndKeepsNewValuesForMissingMembers) {

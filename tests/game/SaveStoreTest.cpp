@@ -115,6 +115,7 @@ TEST_F(SaveStoreTest, AfterTheFirstChangeEverySaveWritesTheWholeDocumentToDisk) 
     DataManager* store = StartStore();
     store->MainData.StarNum.ChangeValue(1);
     store->SaveData();
+    store->FinishSaves();
     EXPECT_EQ(saves_, 1);
     ASSERT_TRUE(engine::PlayerPrefs::HasKey("pinyin0"));
     const std::string doc = Decrypted(Stored());
@@ -126,14 +127,61 @@ TEST_F(SaveStoreTest, AfterTheFirstChangeEverySaveWritesTheWholeDocumentToDisk) 
     // On disk at once, not only in memory.
     EXPECT_NE(ReadFile(StoreFile()).find(Stored()), std::string::npos);
 
-    store->SaveData();  // nothing changed in between: written again
-    EXPECT_EQ(saves_, 2);
+    // Nothing changed in between: already on disk as it stands, not written again.
+    fs::remove(StoreFile());
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);
+    EXPECT_FALSE(fs::exists(StoreFile()));
+
+    store->MainData.StarNum.ChangeValue(1);
     engine::Application::SetFocus(true);  // regaining focus does nothing
-    EXPECT_EQ(saves_, 2);
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);
     engine::Application::SetFocus(false);
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 2);
+    store->MainData.StarNum.ChangeValue(1);
+    engine::Application::Quit();  // waits for the disk itself
     EXPECT_EQ(saves_, 3);
-    engine::Application::Quit();
-    EXPECT_EQ(saves_, 4);
+    EXPECT_NE(ReadFile(StoreFile()).find(Stored()), std::string::npos);
+    EXPECT_NE(Decrypted(Stored()).find(R"("StarNum":{"bi":3,)"), std::string::npos);
+}
+
+TEST_F(SaveStoreTest, SavesReachTheDiskInOrderAndTheNewestDocumentWins) {
+    DataManager* store = StartStore();
+    for (int i = 0; i < 50; ++i) {
+        store->MainData.StarNum.ChangeValue(1);
+        store->SaveData();
+    }
+    store->FinishSaves();
+    EXPECT_GE(saves_, 1);
+    EXPECT_LE(saves_, 50);
+    EXPECT_NE(Decrypted(Stored()).find(R"("StarNum":{"bi":50,)"), std::string::npos);
+    // What the next run reads is the newest document too.
+    NewRun();
+    EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 50);
+}
+
+TEST_F(SaveStoreTest, AFailedWriteIsLoggedOnTheFrameAndTriedAgainAtTheNextSave) {
+    DataManager* store = StartStore();
+    store->MainData.StarNum.ChangeValue(1);
+    bool failing = true;
+    engine::PlayerPrefs::SetFaultHookForTests(
+        [&failing](engine::PlayerPrefs::FileStep) { return failing ? EIO : 0; });
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 0);
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    EXPECT_NE(engine::Log::Lines()[0].find("could not save"), std::string::npos);
+    EXPECT_FALSE(fs::exists(StoreFile()));
+
+    failing = false;
+    store->SaveData();  // the same document: not on disk yet, so written
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);
+    EXPECT_NE(ReadFile(StoreFile()).find(Stored()), std::string::npos);
+    engine::PlayerPrefs::SetFaultHookForTests(nullptr);
 }
 
 TEST_F(SaveStoreTest, AStoredDocumentRestoresChangedSlotsAndReports) {
@@ -193,6 +241,7 @@ TEST_F(SaveStoreTest, ProgressWithReportsAndChineseTextSurvivesARunByteForByte) 
     q.result = 1;
     data.ReportList.push_back({"2024/12/31 23:59", 90, {q, ExamData{}}});
     store->SaveData();
+    store->FinishSaves();
     const std::string firstStored = Stored();
     const std::string firstDoc = Decrypted(firstStored);
 
@@ -204,6 +253,7 @@ TEST_F(SaveStoreTest, ProgressWithReportsAndChineseTextSurvivesARunByteForByte) 
     ASSERT_EQ(again->MainData.ReportList.size(), 1u);
     EXPECT_EQ(again->MainData.ReportList[0].exam[0].answerWord->word, word->word);
     again->SaveData();
+    again->FinishSaves();
     EXPECT_EQ(Decrypted(Stored()), firstDoc);
     EXPECT_EQ(Stored(), firstStored);
 }
@@ -289,6 +339,7 @@ TEST_F(SaveStoreTest, PersistentSaveFailureIsLoggedPerSaveAndExposed) {
     engine::Log::ClearLines();
     for (int i = 0; i < 3; ++i) {
         store->SaveData();
+        store->FinishSaves();  // the writer's report
         EXPECT_TRUE(store->LastSaveFailed());
         engine::Engine::Step(engine::Engine::kHeadlessFrame);
     }
@@ -302,6 +353,7 @@ TEST_F(SaveStoreTest, PersistentSaveFailureIsLoggedPerSaveAndExposed) {
     // Space again: the next save keeps everything and the failure is over.
     engine::PlayerPrefs::SetFaultHookForTests(nullptr);
     store->SaveData();
+    store->FinishSaves();
     EXPECT_FALSE(store->LastSaveFailed());
     EXPECT_EQ(saves_, 1);
     NewRun();
@@ -315,6 +367,7 @@ TEST_F(SaveStoreTest, StoreFileThatCannotBeReadKeepsTheProgressAndSavesNothing) 
         DataManager* store = StartStore();
         store->MainData.StarNum.ChangeValue(5);
         store->SaveData();
+        store->FinishSaves();
         ASSERT_EQ(saves_, 1);
     }
     const std::string bytes = ReadFile(StoreFile());
@@ -354,6 +407,7 @@ TEST_F(SaveStoreTest, LogLineStaysOneLineWhateverTheDocumentHeld) {
 TEST_F(SaveStoreTest, DiagnosticsAddSaveListAndReload) {
     DataManager* store = StartStore();
     store->TestSave();
+    store->FinishSaves();
     EXPECT_EQ(saves_, 1);
     store->TestData();
     EXPECT_EQ(engine::Log::Lines(), (std::vector<std::string>{"dog", "pig"}));
@@ -400,12 +454,13 @@ TEST_F(SaveStoreTest, SaveRequestsOfOneFrameAreOneSaveAtItsEnd) {
     EXPECT_EQ(saves_, 0);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
     engine::Engine::Step(engine::Engine::kHeadlessFrame);
-    EXPECT_EQ(saves_, 1);
     EXPECT_FALSE(store->saveRequested());
+    store->FinishSaves();  // handed to the writer at the frame's end; on disk now
+    EXPECT_EQ(saves_, 1);
     AllGameData read;
     std::string error;
-    ASSERT_TRUE(SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read,
-                                   error))
+    ASSERT_TRUE(
+        SaveDocument::Read(Decrypted(engine::PlayerPrefs::GetString("pinyin0")), read, error))
         << error;
     read.AddAllData();
     read.GetData();
@@ -421,15 +476,19 @@ TEST_F(SaveStoreTest, EveryChangeOfTheProgressIsSavedAtTheEndOfItsFrame) {
     saves_ = 0;
     store->MainData.StarNum.ChangeValue(40);
     engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    store->FinishSaves();
     EXPECT_EQ(saves_, 1);
     store->MainData.PetName.StringListAdd("puppy");
     store->MainData.StarNum.ChangeValue(-40);
     engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    store->FinishSaves();
     EXPECT_EQ(saves_, 2);
     store->MainData.ReportList.push_back(ExamReportData{"2026/12/24 10:00", 90, {}});
     engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    store->FinishSaves();
     EXPECT_EQ(saves_, 3);
     engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    store->FinishSaves();
     EXPECT_EQ(saves_, 3);
     NewRun();
     store = StartStore();

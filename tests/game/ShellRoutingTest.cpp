@@ -220,7 +220,8 @@ TEST_F(ShellTest, EveryRouteSavesTheProgressBeforeItsSceneIsLoaded) {
         ++stars;
         events_.clear();
         c.route();
-        // Saved at the call, before the frame's end brings the scene.
+        // Handed to the writer at the call, before the frame's end brings the scene.
+        DataManager::Instance->FinishSaves();
         ASSERT_GE(IndexOf("save"), 0);
         EXPECT_EQ(IndexOf("scene", c.firstScene), -1);
         Frames(5);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -27,9 +29,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class SoundManagerTest : public ::testing::Test {
   protected:
+    virtual std::unique_ptr<engine::Backend> MakeBackend() { return nullptr; }
     void SetUp() override {
         engine::Log::SetQuiet(true);
-        engine::Engine::Init(nullptr);
+        engine::Engine::Init(MakeBackend());
         // Only the clips a test registers exist.
         oldRoot_ = engine::Resources::Root();
         engine::Resources::SetRoot(std::filesystem::temp_directory_path() / "sound-test-no-assets");
@@ -313,6 +316,54 @@ TEST_F(SoundManagerTest, AMissingClipIsCachedAsMissing) {
     engine::Resources::RegisterClip("later", 1.0f);
     EXPECT_EQ(sound_->GetClip("later"), nullptr);
     EXPECT_TRUE(heard_.empty());
+}
+
+// A silent backend that keeps the names of the clips whose decoded sound was freed.
+class ReleaseRecorder : public engine::Backend {
+  public:
+    explicit ReleaseRecorder(std::vector<std::string>& released) : released_(released) {}
+    bool Init(int, int, const std::string&) override { return true; }
+    const char* name() const override { return "release-recorder"; }
+    void ReleaseClip(const engine::AudioClip& clip) override { released_.push_back(clip.name); }
+
+  private:
+    std::vector<std::string>& released_;
+};
+
+class SoundMemoryTest : public SoundManagerTest {
+  protected:
+    std::unique_ptr<engine::Backend> MakeBackend() override {
+        return std::make_unique<ReleaseRecorder>(released_);
+    }
+    std::vector<std::string> released_;
+};
+
+TEST_F(SoundMemoryTest, AClipLeavingTheCacheIsFreedOnceNothingPlaysIt) {
+    for (int i = 1; i <= 11; ++i) engine::Resources::RegisterClip("n" + std::to_string(i), 0.1f);
+    sound_->PlayAudio("long");  // 2 s, and pushed out below while it still plays
+    for (int i = 1; i <= 9; ++i) sound_->PlayAudio("n" + std::to_string(i));
+    Seconds(0.5f);
+    EXPECT_TRUE(released_.empty());  // nothing has left the cache yet
+
+    sound_->PlayAudio("n10");  // pushes out "long", and takes its slot
+    sound_->PlayAudio("n11");  // pushes out "n10", which still plays
+    Frames(1);
+    EXPECT_TRUE(released_.empty());
+    Seconds(0.2f);
+    EXPECT_EQ(released_, (std::vector<std::string>{"n10"}));
+    Seconds(1.0f);
+    EXPECT_EQ(released_, (std::vector<std::string>{"n10"}));
+    Seconds(0.4f);  // "long" has ended
+    EXPECT_EQ(released_, (std::vector<std::string>{"n10", "long"}));
+
+    // A clip that comes back into the cache before the check keeps its sound.
+    released_.clear();
+    sound_->PlayAudio("n10");  // pushes out "n11", which has finished
+    sound_->GetClip("n11");    // pushes out "n10", and "n11" is cached again
+    Frames(1);
+    EXPECT_TRUE(released_.empty());
+    Seconds(0.2f);
+    EXPECT_EQ(released_, (std::vector<std::string>{"n10"}));
 }
 
 TEST(ClipStoreTest, AFreedSlotIsReusedBeforeNewOnes) {
