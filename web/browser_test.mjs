@@ -31,11 +31,14 @@ function check(name, ok, detail = '') {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
 }
 
-// The events of a trace: its lines without their times; log lines are the platform's own.
+// The events of a trace: its lines without their times. Log lines are the platform's own, and
+// the number of "save" lines depends on how fast the save writer is (a document still waiting
+// when a newer one comes is dropped; the browser writes each at once): what was saved is
+// checked below through the reload and the native read instead.
 function events(lines) {
   return lines
     .map((l) => l.match(/^\d+\.\d+ (\S+)(?: (.*))?$/))
-    .filter((m) => m && m[1] !== 'log')
+    .filter((m) => m && m[1] !== 'log' && m[1] !== 'save')
     .map((m) => (m[2] ? `${m[1]} ${m[2]}` : m[1]));
 }
 
