@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 out=$root/build-web
-cache=${PP_WEB_CACHE:-$HOME/.cache/pinyin-pets-web}
+cache=${PP_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/pinyin-pets-web}
 jobs=$(nproc)
 # Debian's emscripten runs its JavaScript tools on node with Debian's node modules.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
