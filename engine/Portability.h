@@ -91,7 +91,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
         long double parsed = std::strtold(text.c_str(), &end);
         if (end == text.c_str()) return {first, std::errc::invalid_argument};
         const char* stop = first + (end - text.c_str());
-        if (errno == ERANGE || (std::isfinite(parsed) && std::fabs(parsed) > std::numeric_limits<T>::max()))
+        if (errno == ERANGE ||
+            (std::isfinite(parsed) && std::fabs(parsed) > std::numeric_limits<T>::max()))
             return {stop, std::errc::result_out_of_range};
         value = static_cast<T>(parsed);
         return {stop, std::errc{}};

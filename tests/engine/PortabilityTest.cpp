@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Resources.h"
 
@@ -22,11 +22,11 @@ TEST(PortabilityTest, FromCharsReadsNumbersAsTheStandardDoes) {
         double value;
         size_t used;
     };
-    for (const Case& c : {Case{"1.5", true, 1.5, 3}, Case{"-0.25", true, -0.25, 5},
-                          Case{"2.5x", true, 2.5, 3}, Case{"3e2", true, 300, 3},
-                          Case{".5", true, 0.5, 2}, Case{"0x10", true, 0, 1},
-                          Case{"+1", false, 0, 0}, Case{" 1", false, 0, 0}, Case{"", false, 0, 0},
-                          Case{"abc", false, 0, 0}, Case{"-", false, 0, 0}}) {
+    for (const Case& c :
+         {Case{"1.5", true, 1.5, 3}, Case{"-0.25", true, -0.25, 5}, Case{"2.5x", true, 2.5, 3},
+          Case{"3e2", true, 300, 3}, Case{".5", true, 0.5, 2}, Case{"0x10", true, 0, 1},
+          Case{"+1", false, 0, 0}, Case{" 1", false, 0, 0}, Case{"", false, 0, 0},
+          Case{"abc", false, 0, 0}, Case{"-", false, 0, 0}}) {
         SCOPED_TRACE(c.text);
         std::string s = c.text;
         double d = -99;
@@ -75,7 +75,8 @@ TEST(OggLengthTest, TheLengthOfAnOggClipIsThatOfItsWav) {
     fs::path dir = fs::temp_directory_path() / ("pp_ogg_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string wav = (dir / "tone.wav").string(), ogg = (dir / "tone.ogg").string();
-    ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + wav + "' synth 0.73 sine 440").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + wav + "' synth 0.73 sine 440").c_str()),
+              0);
     ASSERT_EQ(std::system(("sox -q '" + wav + "' -C 3 '" + ogg + "'").c_str()), 0);
     float wavLen = 0, oggLen = 0;
     ASSERT_TRUE(engine::Resources::WavLength(wav, wavLen));
