@@ -1,4 +1,5 @@
 // Entry point of Pinyin Pets.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -6,5 +7,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return RunApp(args);
+    int code = RunApp(args);
+    // Through exit(), so that the browser's runtime hears of the end too.
+    std::exit(code);
 }

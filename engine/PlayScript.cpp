@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Portability.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
@@ -144,7 +145,7 @@ bool PlayScript::ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = b + s.size();
-    auto r = std::from_chars(b, e, out);
+    auto r = FromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 

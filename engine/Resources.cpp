@@ -187,6 +187,38 @@ std::vector<SpritePtr> Resources::LoadAllSprites(const std::string& folder) {
     return out;
 }
 
+bool Resources::OggLength(const std::filesystem::path& file, float& seconds) {
+    std::ifstream in(file, std::ios::binary);
+    // The first page holds the identification header: "\x01vorbis", version, channels, rate.
+    unsigned char h[58];
+    if (!in.read(reinterpret_cast<char*>(h), 28)) return false;
+    if (std::memcmp(h, "OggS", 4) != 0) return false;
+    const int segments = h[26];
+    if (!in.seekg(27 + segments) || !in.read(reinterpret_cast<char*>(h), 16)) return false;
+    if (h[0] != 1 || std::memcmp(h + 1, "vorbis", 6) != 0) return false;
+    const uint32_t rate = ReadLE32(h + 12);
+    if (rate == 0) return false;
+    // The last page's granule position is the number of samples.
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(file, ec);
+    if (ec) return false;
+    const uint64_t tail = std::min<uint64_t>(size, 65536);
+    std::vector<char> buf(tail);
+    if (!in.seekg(static_cast<std::streamoff>(size - tail)) || !in.read(buf.data(), buf.size()))
+        return false;
+    if (buf.size() < 27) return false;
+    for (size_t i = buf.size() - 27;; --i) {
+        if (std::memcmp(buf.data() + i, "OggS", 4) == 0) {
+            uint64_t granule = 0;
+            for (int b = 7; b >= 0; --b)
+                granule = (granule << 8) | static_cast<unsigned char>(buf[i + 6 + b]);
+            seconds = static_cast<float>(static_cast<double>(granule) / rate);
+            return granule != ~uint64_t{0};
+        }
+        if (i == 0) return false;
+    }
+}
+
 AudioClipPtr Resources::LoadClip(const std::string& path) {
     auto& s = State();
     auto it = s.clips.find(path);
@@ -199,9 +231,15 @@ AudioClipPtr Resources::LoadClip(const std::string& path) {
         clip->name = name;
         clip->length = reg->second;
     } else {
+        // A clip is a WAV file, or Ogg Vorbis where the assets were packed smaller.
         auto file = s.root / (path + ".wav");
         float len = 0;
-        if (WavLength(file, len)) {
+        bool found = WavLength(file, len);
+        if (!found) {
+            file = s.root / (path + ".ogg");
+            found = OggLength(file, len);
+        }
+        if (found) {
             clip = std::make_shared<AudioClip>();
             clip->name = name;
             clip->file = file;

@@ -88,6 +88,8 @@ class Resources {
     static bool PngSize(const std::filesystem::path& file, int& width, int& height);
     // Reads a WAV's duration from its header; false when the file is not a WAV.
     static bool WavLength(const std::filesystem::path& file, float& seconds);
+    // The length of an Ogg Vorbis file: its last granule position over its sample rate.
+    static bool OggLength(const std::filesystem::path& file, float& seconds);
 };
 
 }  // namespace engine

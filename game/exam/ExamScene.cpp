@@ -339,7 +339,7 @@ void ExamScene::ShowAnswer() {
 
 void ExamScene::TipNum(int index, std::function<void()> call) {
     ToolManager::PlayListAudio({"game/readyTip", "2/04" + std::to_string(index)}, 0,
-                               std::move(call));
+                               std::move(call), this);
 }
 
 void ExamScene::TipTitle(const LetterPtr& letter, const WordPtr& /*word*/, ExamType et,
@@ -361,9 +361,12 @@ void ExamScene::TipTitle(const LetterPtr& letter, const WordPtr& /*word*/, ExamT
             break;
     }
     Ref<ExamScene> self(this);
-    ToolManager::PlayListAudio(clips, 0, [self] {
-        if (ExamScene* scene = self.get()) scene->ShowAnswerList();
-    });
+    ToolManager::PlayListAudio(
+        clips, 0,
+        [self] {
+            if (ExamScene* scene = self.get()) scene->ShowAnswerList();
+        },
+        this);
 }
 
 void ExamScene::ShowAnswerList() {

@@ -25,8 +25,8 @@ using engine::GameObject;
 using engine::Vector2;
 using GameDefine::LetterType;
 
-using layout::kHalfW;
 using layout::kHalfH;
+using layout::kHalfW;
 
 // A calm sky behind the dark tiles; the type names in dark ink on it.
 const Color kSky = Color::Bytes(226, 240, 250);
@@ -61,6 +61,13 @@ Vector2 CellsSize(const GridPlace& g) {
     return {cols * g.cellWidth + (cols - 1) * kCellGap, rows * kCellHeight + (rows - 1) * kCellGap};
 }
 
+// Opens the strip of whole-read syllables over the chart, once.
+void OpenStrip(const engine::Ref<GameObject>& parent) {
+    if (!parent || GameObject::Find(scroll_page::kStrip)) return;
+    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
+    engine::Resources::Instantiate(scroll_page::kStripTemplate, parent.get());
+}
+
 // The whole-read heading opens the strip of whole-read syllables over the chart: a touch area
 // over the heading (reaching into the gap above it) with a round arrow just after its name.
 void BuildStripOpener(GameObject* canvas, GameObject* grid, Vector2 size) {
@@ -78,16 +85,28 @@ void BuildStripOpener(GameObject* canvas, GameObject* grid, Vector2 size) {
     layout::MakeText(arrow, "Label", "▶", {3, 0}, {kLabelHeight, kLabelHeight}, 30, Color::White(),
                      engine::FontFace::Sans);
     engine::Ref<GameObject> parent(canvas);
-    button->AddListener([parent] {
-        if (!parent || GameObject::Find(scroll_page::kStrip)) return;
-        if (SoundManager::Instance) SoundManager::Instance->PlayClick();
-        engine::Resources::Instantiate(scroll_page::kStripTemplate, parent.get());
-    });
+    button->AddListener([parent] { OpenStrip(parent); });
+}
+
+// The heading's band between the grids above and the first row of tiles is too low for a
+// finger, so a taller invisible area from the top of that band down over the first row lies
+// behind the whole-read grid (built just before it): the tiles keep their own touches, and a
+// touch that falls between them opens the strip too.
+void BuildStripReach(GameObject* canvas, const GridPlace& g, Vector2 gridSize) {
+    const Vector2 size{gridSize.x, kStripReachHeight};
+    GameObject* area = layout::MakeNode(canvas, kStripOpenerReach,
+                                        FromTopLeft(g.left, g.top - kCellGap, size), size);
+    auto* catcher = area->AddComponent<engine::Image>();
+    catcher->color = Color::Clear();
+    auto* button = area->AddComponent<engine::Button>();
+    engine::Ref<GameObject> parent(canvas);
+    button->AddListener([parent] { OpenStrip(parent); });
 }
 
 GameObject* BuildGrid(GameObject* canvas, const GridPlace& g) {
     const std::string name(GameDefine::ToName(g.type));
     Vector2 size = GridSize(g);
+    if (g.type == LetterType::整体认读音节) BuildStripReach(canvas, g, size);
     GameObject* grid =
         layout::MakeNode(canvas, "Grid_" + name, FromTopLeft(g.left, g.top, size), size);
     // Child 0: the type's name (the controller writes it).
@@ -143,7 +162,8 @@ engine::SpritePtr FrameSprite(const std::string& path, int w, int h, float borde
             float beyond = std::max(std::max(out, -border - out), 0.0f);
             float a = std::clamp(1 - beyond / std::max(soft, 0.5f), 0.0f, 1.0f);
             if (soft <= 0.5f) {
-                a = std::clamp(0.5f - out, 0.0f, 1.0f) * std::clamp(out + border + 0.5f, 0.0f, 1.0f);
+                a = std::clamp(0.5f - out, 0.0f, 1.0f) *
+                    std::clamp(out + border + 0.5f, 0.0f, 1.0f);
             }
             rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] = static_cast<unsigned char>(a * 255);
         }

@@ -58,6 +58,10 @@ inline constexpr const char* kMaskObj = "MaskObj";
 inline constexpr const char* kStarCounter = "StarCounter";
 // The touch area over the whole-read heading that opens their strip.
 inline constexpr const char* kStripOpener = "StripOpener";
+// A taller touch area behind the whole-read grid that opens the strip as well, so that the
+// heading is a target of button height; the tiles over it keep their own touches.
+inline constexpr const char* kStripOpenerReach = "StripOpenerReach";
+inline constexpr float kStripReachHeight = 160;
 
 // The six grids, by LetterType value.
 const std::array<GridPlace, GameDefine::kLetterTypeCount>& Grids();

@@ -194,9 +194,12 @@ void LearnScene::ReadThreedTime() {
     std::vector<std::string> names{"1/" + std::to_string(static_cast<int32_t>(letter.letterType)),
                                    PlainSound(letter), "2/dusanbian"};
     engine::Ref<LearnScene> self(this);
-    ToolManager::PlayListAudio(names, 0, [self] {
-        if (LearnScene* scene = self.get()) scene->ReadAlong(0);
-    });
+    ToolManager::PlayListAudio(
+        names, 0,
+        [self] {
+            if (LearnScene* scene = self.get()) scene->ReadAlong(0);
+        },
+        this);
 }
 
 void LearnScene::ReadAlong(int32_t k) {
@@ -287,7 +290,7 @@ void LearnScene::WriteLetter() {
     if (letter->letterType == LetterType::声母) {
         if (GameObject* lines = linePos.get()) lines->SetActive(false);
         if (GameObject* obj = _alphabetObj.get()) obj->SetActive(false);
-        ToolManager::PlayListAudio({PlainSound(*letter), "2/016"}, 0, tones);
+        ToolManager::PlayListAudio({PlainSound(*letter), "2/016"}, 0, tones, this);
     } else {
         Play("2/sishen", tones);
     }

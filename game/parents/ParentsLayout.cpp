@@ -58,14 +58,15 @@ std::string DigitWords(const std::string& digits) {
 
 GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& digits) {
     GameObject* gate = layout::MakeFullPanel(host, kGatePanel, kDim, kCatches);
-    layout::MakePanel(gate, "Card", {0, 0}, {1500, 960}, layout::kCream, 48, kCatches);
-    layout::MakeText(gate, "Title", "家长验证", {-330, 410}, {700, 90}, 64)->bold = true;
-    layout::MakeText(gate, "Ask", "请依次点出：" + DigitWords(digits), {-330, 320}, {760, 90}, 52);
-    layout::MakeText(gate, "Why", "这里是给家长的设置", {-330, 245}, {760, 60}, 38,
+    layout::MakePanel(gate, "Card", {0, 0}, {1500, 1000}, layout::kCream, 48, kCatches);
+    layout::MakeText(gate, "Title", "家长验证", {-330, 420}, {700, 90}, 64)->bold = true;
+    layout::MakeText(gate, "Ask", "请依次点出：" + DigitWords(digits), {-330, 330}, {760, 90}, 52);
+    layout::MakeText(gate, "Why", "这里是给家长的设置", {-330, 255}, {760, 60}, 38,
                      Color::Bytes(90, 90, 96));
-    // A keypad of numerals 1-9 and 0, in the left half; the words above name the digits.
+    // A keypad of numerals 1-9 and 0, in the left half; the words above name the digits. The
+    // four rows fit on the card, the 0 included.
     const Vector2 key{190, 160};
-    const float gap = 20, x0 = -330 - key.x - gap, y0 = 120;
+    const float gap = 20, x0 = -330 - key.x - gap, y0 = 130;
     for (int d = 0; d <= 9; ++d) {
         int row = d == 0 ? 3 : (d - 1) / 3;
         int col = d == 0 ? 1 : (d - 1) % 3;

@@ -2,6 +2,7 @@
 #include "game/pets/PetScene.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/Log.h"
@@ -68,6 +69,24 @@ void PetScene::Start() {
     bind(BackBtn, &PetScene::ClickBack);
     bind(buyBtn, &PetScene::BuyPet);
     bind(seleBtn, &PetScene::SeleThePet);
+    // The grey buy button takes no purchase, but a touch on it still answers with the refusal.
+    // Whether it was grey is read when the touch comes down: a purchase made by this very touch
+    // turns it grey before the touch's click reaches this handler.
+    if (GameObject* btn = buyBtn.get()) {
+        auto* refuse = btn->AddComponent<engine::EventTrigger>();
+        auto greyAtPress = std::make_shared<bool>(false);
+        refuse->onPointerDown = [self, greyAtPress](engine::PointerEventData&) {
+            PetScene* s = self.get();
+            GameObject* b = s ? s->buyBtn.get() : nullptr;
+            auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
+            *greyAtPress = button && !button->interactable;
+        };
+        refuse->onPointerClick = [self, greyAtPress](engine::PointerEventData&) {
+            PetScene* s = self.get();
+            if (!s || !*greyAtPress || s->_leaving) return;
+            if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kRefuseSound);
+        };
+    }
     _selePet = DataManager::Instance ? DataManager::Instance->MainData.PetName.DataString() : "";
     GetAllPet();
     if (GameSceneManager::Instance) GameSceneManager::Instance->AsyncDone();

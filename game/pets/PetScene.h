@@ -28,6 +28,8 @@ class PetScene : public engine::Component {
     static constexpr float kButtonSide = 200;
     static constexpr const char* kBuyText = "购买";
     static constexpr const char* kUpgradeText = "升级";
+    // The gentle "not yet" of a touch on the grey buy button.
+    static constexpr const char* kRefuseSound = "game/click_error";
     static constexpr int kNormalBg = 0;
     static constexpr int kChosenBg = 1;
 

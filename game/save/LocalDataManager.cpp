@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Portability.h"
 #include "game/save/AESEncryption.h"
 
 using engine::PlayerPrefs;
@@ -52,7 +53,7 @@ float ParseFloat(const std::string& text) {
     std::string_view s = Trim(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     float value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
         return 0;
     }
@@ -61,7 +62,7 @@ float ParseFloat(const std::string& text) {
 
 std::string FloatText(float value) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return "0";
     return std::string(buf, end);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Portability.h"
 #include "game/save/AESEncryption.h"
 
 SaveWriter::~SaveWriter() {
@@ -17,6 +18,15 @@ SaveWriter::~SaveWriter() {
 }
 
 void SaveWriter::Submit(std::string key, std::string document) {
+    if constexpr (!engine::kHasThreads) {
+        // One thread only (the browser): the document is written here and now.
+        Job job{std::move(key), std::move(document)};
+        Event event;
+        Write(job, event);
+        std::lock_guard lock(mutex_);
+        if (event.saved || event.failed) events_.push_back(std::move(event));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         pending_ = Job{std::move(key), std::move(document)};

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Portability.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -88,6 +89,8 @@ int RunApp(const std::vector<std::string>& args) {
                 SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000));
                 now = SDL_GetPerformanceCounter();
                 elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+            } else {
+                engine::YieldFrame();
             }
             last = now;
             dt = static_cast<float>(std::min(elapsed, 0.1));

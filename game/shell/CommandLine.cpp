@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/Portability.h"
+
 namespace {
 
 bool ParseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/GameObject.h"
 
 class ToolManager {
   public:
@@ -15,8 +16,11 @@ class ToolManager {
     // starting on the frame check after the previous one ended, then runs callback. Returns
     // the player of the first sound. With index at or past the end (or no sound service) it
     // runs callback at once and returns null. A negative index starts from the beginning.
+    // With an owner, the list goes on only while the owner lives: once a screen is gone,
+    // the sound playing then ends and neither the rest of its list nor callback follows.
     static engine::AudioSource* PlayListAudio(const std::vector<std::string>& names, int index,
-                                              std::function<void()> callback = nullptr);
+                                              std::function<void()> callback = nullptr,
+                                              engine::Component* owner = nullptr);
 
     // The folder of the text files; empty for the configured one (TEXT_FILE_DIR of the build
     // configuration, under the settings store's folder when relative).

@@ -535,6 +535,7 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         int paid = 0;
     };
     const Case cases[] = {
+        {"introduction", kAi, "", "1/2", 1, 0},
         {"reading", kAi, "", "2/dusanbian", 1, 0},
         {"writing on the tile", kAi, "", "game/write1", 2, 0},
         {"writing in the panel", kAi, "puppy", "game/write1", 1, 0},
@@ -556,6 +557,8 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
         Seconds(15);
         std::vector<std::string> after = HeardFrom(back);
         EXPECT_EQ(std::count(after.begin(), after.end(), "game/Gold"), 0);
+        // Nothing more of the lesson is said over the chart: only the chart's own sounds.
+        for (const std::string& name : after) EXPECT_EQ(name.rfind("game/", 0), 0u) << name;
         EXPECT_EQ(Learned(c.letter), c.recorded);
         EXPECT_EQ(Data().StarNum.DataInt(), c.paid);
         EXPECT_EQ(std::max(StoredStars(), 0), c.paid);  // nothing stored is no star

@@ -3,6 +3,10 @@
 // and the app walked through the corner by play scripts, across restarts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <algorithm>
+
 #include <fstream>
 
 #include "engine/Audio.h"
@@ -151,6 +155,34 @@ TEST_F(ParentsWorld, TheGateTakesItsDigitsInOrderAndAWrongOneStartsAgain) {
     Tap("GateCloseBtn");
     EXPECT_FALSE(Corner().gateOpen());
     EXPECT_EQ(passed, 1);
+}
+
+// Every key of the gate and its close button lie on the gate's card, clear of its edge.
+TEST_F(ParentsWorld, TheGateKeysLieOnItsCard) {
+    Corner().OpenGate([] {});
+    Step();
+    engine::GameObject* gate = engine::GameObject::Find(parents::kGatePanel);
+    ASSERT_NE(gate, nullptr);
+    auto box = [](engine::GameObject* go) {
+        engine::Transform* t = go->transform();
+        engine::Rect r = t->rect();
+        engine::Affine m = t->LocalToWorld();
+        engine::Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+        return engine::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                            std::fabs(b.y - a.y)};
+    };
+    const engine::Rect card = box(gate->FindChild("Card"));
+    std::vector<std::string> names{"GateCloseBtn"};
+    for (int d = 0; d <= 9; ++d) names.push_back("GateDigit" + std::to_string(d));
+    for (const std::string& name : names) {
+        engine::GameObject* key = gate->FindChild(name);
+        ASSERT_NE(key, nullptr) << name;
+        const engine::Rect r = box(key);
+        EXPECT_GE(r.x, card.x) << name;
+        EXPECT_GE(r.y, card.y) << name;
+        EXPECT_LE(r.x + r.width, card.x + card.width) << name;
+        EXPECT_LE(r.y + r.height, card.y + card.height) << name;
+    }
 }
 
 TEST_F(ParentsWorld, TheReminderCountsFocusedTimeAndRestsAtTheNextSceneChange) {

@@ -205,6 +205,27 @@ TEST_F(PetSceneTest, BuyingWithTooFewStarsOrPastLevelFiveChangesNothing) {
     EXPECT_EQ(Data().PetName.DataString(), "");
 }
 
+TEST_F(PetSceneTest, ATouchOnTheGreyBuyButtonGivesTheRefusalAndBuysNothing) {
+    auto refusals = [this] {
+        return std::count(sounds_.begin(), sounds_.end(), PetScene::kRefuseSound);
+    };
+    Data().StarNum.SetIntValue(40);
+    PetScene* zoo = OpenZoo();
+    TapPet(zoo, PetType::puppy);
+    Tap(zoo->buyBtn.get());  // 40 pays for the puppy: bought, no refusal
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::puppy), 1);
+    EXPECT_EQ(refusals(), 0);
+    Tap(zoo->buyBtn.get());  // the upgrade costs 100 and 0 are left: grey
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::puppy), 1);
+    EXPECT_EQ(Data().StarNum.DataInt(), 0);
+    TapPet(zoo, PetType::duck);
+    Tap(zoo->buyBtn.get());
+    Tap(zoo->buyBtn.get());
+    EXPECT_EQ(refusals(), 3);
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::duck), 0);
+}
+
 TEST_F(PetSceneTest, AnUpgradeToLevelFiveDressesTheGridAndTheLargePetAlike) {
     Own("pig", 4);
     Data().StarNum.SetIntValue(350 + 4 * 380);

@@ -30,7 +30,7 @@ class RunnerPlayTest : public game_test::AppRunTest<> {
 
 TEST_F(RunnerPlayTest, ASeededRunBanksEveryLetterCollected) {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    ASSERT_EQ(RunApp("runner_run.play", "--seed 10 --seconds 600"), 0) << output_;
+    ASSERT_EQ(RunApp("runner_run.play", "--seed 22 --seconds 600"), 0) << output_;
     EXPECT_GT(kCollected, 0);
     EXPECT_EQ(Stored().StarNum.DataInt(), 50 + kCollected);
 }

@@ -3,6 +3,7 @@
 // whole-read strip opened from the letter chart (with a screenshot of it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -329,6 +330,45 @@ TEST_F(WholeReadStrip, TheHeadingOpensTheStripWhoseCardsPlayAndBackClosesIt) {
     EXPECT_GT(PooledPictures(), pooledBefore);
     // And the heading opens it again.
     Tap(chart::kStripOpener);
+    Frames(1);
+    EXPECT_NE(GameObject::Find(scroll_page::kStrip), nullptr);
+}
+
+TEST_F(WholeReadStrip, TheHeadingIsAButtonHighTargetAndTheTilesUnderItKeepTheirTouches) {
+    constexpr auto kWhole = GameDefine::LetterType::整体认读音节;
+    ASSERT_NO_FATAL_FAILURE(Boot(nullptr));
+    OpenChart();
+    Frames(1);
+    auto worldRect = [](GameObject* go) {
+        engine::Transform* t = go->transform();
+        engine::Rect r = t->rect();
+        engine::Affine m = t->LocalToWorld();
+        engine::Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+        return engine::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                            std::fabs(b.y - a.y)};
+    };
+    GameObject* reach = GameObject::Find(chart::kStripOpenerReach);
+    ASSERT_NE(reach, nullptr);
+    const engine::Rect area = worldRect(reach);
+    EXPECT_GE(std::min(area.width, area.height), 160 - 0.01f);
+    // The grids stand where they stood: the whole-read cells start under the heading.
+    const chart::GridPlace& place = chart::Grids()[static_cast<size_t>(kWhole)];
+    const engine::Rect grid = worldRect(chart_->AlphabetGrid[static_cast<size_t>(kWhole)].get());
+    EXPECT_NEAR(grid.y + grid.height, 540 - place.top, 0.01f);
+
+    // Each tile of the first row, which the area reaches over, still answers for itself
+    // (a locked letter: the refusal), and no strip opens.
+    for (int k = 0; k < place.columns; ++k) {
+        sounds_.clear();
+        Tap(Tile(kWhole, k)->gameObject());
+        Seconds(0.5f);
+        EXPECT_EQ(GameObject::Find(scroll_page::kStrip), nullptr) << k;
+        EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "game/click_error"), 1) << k;
+    }
+    // A touch between two of those tiles, under the heading's band, opens the strip.
+    const engine::Vector2 left = engine::PlayScript::ScreenCentreOf(Cell(kWhole, 0));
+    const engine::Vector2 right = engine::PlayScript::ScreenCentreOf(Cell(kWhole, 1));
+    TapAt((left + right) * 0.5f);
     Frames(1);
     EXPECT_NE(GameObject::Find(scroll_page::kStrip), nullptr);
 }
