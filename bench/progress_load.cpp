@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchReports.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/AllGameData.h"
 #include "game/save/SaveDocument.h"
@@ -16,55 +17,12 @@
 
 namespace {
 
+using bench_support::MakeReport;
+
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-LetterPtr MakeLetter(int id) {
-    auto l = std::make_shared<Letter>();
-    l->letterType = static_cast<GameDefine::LetterType>(id % 3);
-    l->id = id;
-    l->letter = "a" + std::to_string(id % 7);
-    l->sprite = {std::to_string(id % 30 + 1), std::to_string((id + 7) % 30 + 1)};
-    l->audio = l->letter;
-    l->pitch = id % 5;
-    l->pitchPos = 1;
-    return l;
-}
-
-WordPtr MakeWord(int id) {
-    auto w = std::make_shared<Word>();
-    w->id = id;
-    w->word = "\xE7\x88\xB1\xE5\xA3\xB0";  // two Chinese characters
-    w->letter = {std::to_string(id % 63 + 1), std::to_string((id + 5) % 63 + 1)};
-    w->audio = "ai4";
-    w->pitch = 4;
-    return w;
-}
-
-// An exam of ten questions, as the exam screens store them.
-ExamReportData MakeReport(int n) {
-    ExamReportData r;
-    r.examTime = "2026/12/" + std::to_string(n % 28 + 1) + " 10:30";
-    r.grade = (n % 11) * 10;
-    for (int i = 0; i < 10; ++i) {
-        ExamData q;
-        q.examType = i % 3;
-        q.letter = MakeLetter(n + i);
-        q.word = MakeWord(n + i);
-        q.wordTip = MakeLetter(n + i + 1);
-        q.pitch = i % 5;
-        q.answerLetter = q.letter;
-        q.answerWord = q.word;
-        q.answerPitch = q.pitch;
-        for (int k = 0; k < 4; ++k) q.paramLetter.push_back(MakeLetter(n + i + k));
-        for (int k = 0; k < 3; ++k) q.paramWord.push_back(MakeWord(n + i + k));
-        q.result = i % 2;
-        r.exam.push_back(std::move(q));
-    }
-    return r;
 }
 
 void LoadProgress(benchmark::State& state) {
