@@ -1,6 +1,9 @@
 // Dated copies of the saved progress: writing, listing, checking, restoring and resetting.
 #include "game/parents/Backups.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -77,26 +80,44 @@ bool ReadText(const fs::path& file, std::string& text, std::string& why) {
     return true;
 }
 
-// Writes text next to its place and renames it there, so a backup is whole or absent.
+// Flushes a file or a folder to the disk; false when it could not be opened or flushed.
+bool SyncPath(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes text next to its place, flushes it and renames it there (then flushes the folder), so
+// a backup is whole or absent, even across a power cut.
 bool WriteWhole(const fs::path& file, const std::string& text, std::string& why) {
     const fs::path temp = file.string() + ".part";
+    std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
         out.flush();
         if (!out) {
             why = "写不进 " + temp.string();
-            std::error_code ec;
             fs::remove(temp, ec);
             return false;
         }
     }
-    std::error_code ec;
+    if (!SyncPath(temp, false)) {
+        why = "写不进 " + temp.string();
+        fs::remove(temp, ec);
+        return false;
+    }
     fs::rename(temp, file, ec);
     if (ec) {
         why = "写不进 " + file.string() + "（" + ec.message() + "）";
         fs::remove(temp, ec);
         return false;
+    }
+    if (!SyncPath(file.parent_path(), true)) {
+        engine::Log::Info("backups: the folder " + file.parent_path().string() +
+                          " could not be flushed; the new backup may not be on the disk yet");
     }
     return true;
 }
