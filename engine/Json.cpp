@@ -162,6 +162,13 @@ JsonWriter& JsonWriter::Raw(std::string_view json) {
     return *this;
 }
 
+size_t Utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    size_t i = 0;
+    char32_t cp = 0;
+    return DecodeOne(bytes, i, cp) ? i : 0;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp = 0;

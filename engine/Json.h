@@ -56,5 +56,8 @@ class JsonWriter {
 
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
+// Length of the well-formed UTF-8 sequence at the start of bytes (1 for ASCII), or 0 when the
+// first character is not one (or bytes is empty).
+size_t Utf8SequenceLength(std::string_view bytes);
 
 }  // namespace engine

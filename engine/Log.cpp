@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -24,36 +25,6 @@ thread_local std::vector<std::string>* tCapture = nullptr;
 LogState& State() {
     static LogState s;
     return s;
-}
-
-// Length of the UTF-8 sequence at the start of s, or 0 when it is not a valid one (overlong
-// forms, surrogates and values past U+10FFFF are not valid).
-size_t Utf8Length(std::string_view s) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) return 1;
-    size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    const auto c1 = static_cast<unsigned char>(s[1]);
-    if (c1 < lo || c1 > hi) return 0;
-    for (size_t k = 2; k < len; ++k) {
-        const auto ck = static_cast<unsigned char>(s[k]);
-        if (ck < 0x80 || ck > 0xBF) return 0;
-    }
-    return len;
 }
 
 void Emit(std::string_view kind, std::string_view text) {
@@ -84,7 +55,7 @@ std::string Log::OneLine(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const std::string_view rest = text.substr(i);
-        const size_t len = Utf8Length(rest);
+        const size_t len = Utf8SequenceLength(rest);
         std::string piece;
         const auto c = static_cast<unsigned char>(rest[0]);
         if (len == 0) {
