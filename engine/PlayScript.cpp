@@ -78,16 +78,8 @@ void RegisterBuiltins(std::map<std::string, PlayScript::Verb>& v) {
                          PlayScript::ParseFloat(c.line.args[2], y);
                          from = PlayScript::ScreenCentreOf(go);
                          to = Screen::CanvasToScreen({x, y});
-                         Input::Push({InputEvent::Type::PointerDown, from});
-                         return false;
                      }
-                     if (c.frame <= kSteps) {
-                         float k = static_cast<float>(c.frame) / kSteps;
-                         Input::Push({InputEvent::Type::PointerMove, from + (to - from) * k});
-                         return false;
-                     }
-                     Input::Push({InputEvent::Type::PointerUp, to});
-                     return true;
+                     return PlayScript::DragAlong(c, from, to, kSteps);
                  }};
     v["press-back"] = {0, 0, nullptr, [](PlayScript::Context&) {
                            InputEvent e;
@@ -172,6 +164,20 @@ bool PlayScript::TapAt(Context& c, Vector2 screen) {
         return false;
     }
     Input::Push({InputEvent::Type::PointerUp, screen});
+    return true;
+}
+
+bool PlayScript::DragAlong(Context& c, Vector2 from, Vector2 to, int steps) {
+    if (c.frame == 0) {
+        Input::Push({InputEvent::Type::PointerDown, from});
+        return false;
+    }
+    if (c.frame <= steps) {
+        const float k = static_cast<float>(c.frame) / static_cast<float>(steps);
+        Input::Push({InputEvent::Type::PointerMove, from + (to - from) * k});
+        return false;
+    }
+    Input::Push({InputEvent::Type::PointerUp, to});
     return true;
 }
 

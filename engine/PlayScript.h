@@ -61,6 +61,9 @@ class PlayScript {
     static bool ParseInt(const std::string& s, int& out);
     // Presses at a screen point on frame 0 and releases on frame 1; done on frame 1.
     static bool TapAt(Context& c, Vector2 screen);
+    // Presses at from on frame 0, moves toward to in `steps` equal steps, releases at to on the
+    // frame after; done then.
+    static bool DragAlong(Context& c, Vector2 from, Vector2 to, int steps);
     static Vector2 ScreenCentreOf(GameObject* go);
     // Sounds started since the last expect-sound.
     static std::vector<std::string>& SoundsHeard();

@@ -108,17 +108,8 @@ void RegisterBoardVerbs() {
                               }
                               from = ScreenCentre(item);
                               to = ScreenCentre(target);
-                              engine::Input::Push({engine::InputEvent::Type::PointerDown, from});
-                              return false;
                           }
-                          if (c.frame <= kDragSteps) {
-                              float k = static_cast<float>(c.frame) / kDragSteps;
-                              engine::Input::Push(
-                                  {engine::InputEvent::Type::PointerMove, from + (to - from) * k});
-                              return false;
-                          }
-                          engine::Input::Push({engine::InputEvent::Type::PointerUp, to});
-                          return true;
+                          return PlayScript::DragAlong(c, from, to, kDragSteps);
                       }});
     // tap-item N: a touch on the item; the eater then fetches it.
     PlayScript::RegisterVerb(
@@ -202,8 +193,8 @@ void RegisterProgressVerbs() {
         "expect-stored-stars",
         {1, 1, [](const ScriptLine& l) { return IntArg(l, 0, "a star count"); },
          [](PlayScript::Context& c) {
-             const std::string key = DataManager::Instance ? DataManager::Instance->dataKey
-                                                           : std::string("pinyin0");
+             const std::string key =
+                 DataManager::Instance ? DataManager::Instance->dataKey : std::string("pinyin0");
              if (DataManager::Instance) DataManager::Instance->FinishSaves();  // what is on disk
              if (!engine::PlayerPrefs::HasKey(key)) {
                  c.error = "no progress is stored";

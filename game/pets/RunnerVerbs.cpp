@@ -126,25 +126,14 @@ void RegisterRunnerVerbs() {
                                                  : engine::KeyCode::Escape);
                           return true;
                       }});
-    PlayScript::RegisterVerb(
-        "swipe", {1, 1, SideArg, [](PlayScript::Context& c) {
-                      constexpr int kSteps = 6;
-                      float sign = c.line.args[0] == "left" ? -1.0f : 1.0f;
-                      Vector2 from = engine::Screen::CanvasToScreen({-sign * 200, 100});
-                      Vector2 to = engine::Screen::CanvasToScreen({sign * 200, 120});
-                      if (c.frame == 0) {
-                          engine::Input::Push({engine::InputEvent::Type::PointerDown, from});
-                          return false;
-                      }
-                      if (c.frame <= kSteps) {
-                          float k = static_cast<float>(c.frame) / kSteps;
-                          engine::Input::Push(
-                              {engine::InputEvent::Type::PointerMove, from + (to - from) * k});
-                          return false;
-                      }
-                      engine::Input::Push({engine::InputEvent::Type::PointerUp, to});
-                      return true;
-                  }});
+    PlayScript::RegisterVerb("swipe",
+                             {1, 1, SideArg, [](PlayScript::Context& c) {
+                                  constexpr int kSteps = 6;
+                                  float sign = c.line.args[0] == "left" ? -1.0f : 1.0f;
+                                  Vector2 from = engine::Screen::CanvasToScreen({-sign * 200, 100});
+                                  Vector2 to = engine::Screen::CanvasToScreen({sign * 200, 120});
+                                  return PlayScript::DragAlong(c, from, to, kSteps);
+                              }});
     PlayScript::RegisterVerb(
         "tap-half", {1, 1, SideArg, [](PlayScript::Context& c) {
                          float x = c.line.args[0] == "left" ? -500.0f : 500.0f;
