@@ -12,6 +12,7 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/Listening.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
 #include "game/save/DataManager.h"
@@ -211,6 +212,19 @@ void ParentsCorner::SetMusic(bool on) {
     _musicOn = on;
     PlayerPrefs::SetInt(kMusicKey, on ? 1 : 0);
     ApplySound();
+    SaveStore();
+    RebuildPage();
+}
+
+bool ParentsCorner::listenOn() const {
+    return Listening::SwitchedOn();
+}
+
+void ParentsCorner::SetListen(bool on) {
+    Click();
+    Listening::SetSwitch(on);
+    // The microphone is asked for now, while the parent is here to answer the question.
+    if (on) Listening::Available();
     SaveStore();
     RebuildPage();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Microphone.h"
 #include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Portability.h"
@@ -56,6 +57,8 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
+    // The window's microphone, opened only when the parents switch listening on.
+    if (realTime) engine::Microphone::SetDeviceFactory(engine::MakeSdlCaptureDevice);
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();
@@ -67,6 +70,10 @@ int RunApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", engine::Log::OneLine(error).c_str());
         engine::Engine::Shutdown();
         return kExitFailed;
+    }
+    // A script that speaks is the microphone.
+    if (script.UsesVerb("say") || script.UsesVerb("say-asked")) {
+        engine::Microphone::Get().AllowFedInput(true);
     }
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
@@ -94,7 +101,9 @@ int RunApp(const std::vector<std::string>& args) {
             }
             last = now;
             dt = static_cast<float>(std::min(elapsed, 0.1));
-            if (opt.seconds) dt = static_cast<float>(std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
+            if (opt.seconds)
+                dt = static_cast<float>(
+                    std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
         }
         engine::Engine::Step(dt);
     }
@@ -108,7 +117,8 @@ int RunApp(const std::vector<std::string>& args) {
     }
     if (!opt.screenshot.empty()) {
         auto* b = engine::Engine::backend();
-        if (!b->Screenshot(opt.screenshot)) engine::Log::Info("screenshot needs a window: " + opt.screenshot);
+        if (!b->Screenshot(opt.screenshot))
+            engine::Log::Info("screenshot needs a window: " + opt.screenshot);
     }
     engine::Application::Quit(code);  // services save on the way out
     engine::Engine::Shutdown();

@@ -3,16 +3,17 @@
 
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/Listening.h"
 #include "game/exam/ExamScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
-#include "game/shell/App.h"
-#include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
+#include "game/shell/App.h"
+#include "game/shell/HallLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
@@ -33,5 +34,6 @@ bool RegisterGame() {
     RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
+    RegisterListenVerbs();
     return true;
 }
