@@ -9,7 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Wav.h"
 #include "game/core/Listening.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "game/parents/ParentsLayout.h"
 
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
 #include "game/core/Listening.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/shell/LayoutKit.h"
 
 namespace parents {
 

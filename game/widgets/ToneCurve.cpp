@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/shell/LayoutKit.h"
+#include "game/core/LayoutKit.h"
 
 namespace tone_curve {
 namespace {

@@ -1,11 +1,12 @@
 // The app's start and frame loop.
-#include "game/shell/App.h"
+#include "app/App.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Microphone.h"
@@ -16,7 +17,6 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "game/shell/CommandLine.h"
 
 int RunApp(const std::vector<std::string>& args) {
     AppOptions opt;
