@@ -29,11 +29,10 @@ engine::GameObject* Show(engine::GameObject* parent, engine::Vector2 pos, engine
     if (!parent) return nullptr;
     Hide(parent);
     engine::GameObject* box = layout::MakeNode(parent, kName, pos, size);
-    // A soft card behind the dots keeps them readable over the letter.
-    layout::MakePanel(box, "Card", {0, 0}, {size.x + 60, size.y + 60},
-                      engine::Color(1, 1, 1, 0.75f), 36);
-    Dots(box, kModelName, size, model, kModelColor, 26);
+    // The child's wide dots first and the model's narrow ones over them, so that both show
+    // where they agree; the letter stays in sight between the dots.
     Dots(box, kChildName, size, child, kChildColor, 34);
+    Dots(box, kModelName, size, model, kModelColor, 18);
     return box;
 }
 
