@@ -40,6 +40,7 @@ bool Microphone::Open(std::string& error) {
         return false;
     }
     open_ = true;
+    openedAt_ = head_.load();
     Discard();
     return true;
 }

@@ -58,6 +58,9 @@ class Microphone {
     // Moves the samples that have arrived since the last call into `out` (as many as fit);
     // returns how many. Without an open input nothing arrives.
     size_t Read(std::span<float> out);
+    // Samples the input has delivered since it was opened (a device that never delivers any
+    // was refused without saying so, as a browser does).
+    size_t delivered() const { return head_.load(std::memory_order_acquire) - openedAt_; }
     // Forgets everything captured so far (the start of an attempt).
     void Discard();
 
@@ -74,6 +77,7 @@ class Microphone {
     std::vector<float> ring_ = std::vector<float>(kRingSamples);
     std::atomic<size_t> head_{0};  // total samples written
     std::atomic<size_t> tail_{0};  // total samples read
+    size_t openedAt_ = 0;          // head_ when opened
     // Fed samples and when they began to arrive.
     std::vector<float> fed_;
     size_t fedSent_ = 0;

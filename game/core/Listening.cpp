@@ -43,10 +43,16 @@ bool Listening::Available() {
     if (mic.isOpen()) return true;
     std::string error;
     if (mic.Open(error)) return true;
-    Failed() = true;
-    Message() = "没有找到麦克风，或没有得到使用麦克风的许可：这次不听孩子读。";
-    engine::Log::Info("microphone not available (" + error + "): listening is off for this run");
+    Fail(error);
     return false;
+}
+
+void Listening::Fail(const std::string& why) {
+    if (Failed()) return;
+    Failed() = true;
+    engine::Microphone::Get().Close();
+    Message() = "没有找到麦克风，或没有得到使用麦克风的许可：这次不听孩子读。";
+    engine::Log::Info("microphone not available (" + why + "): listening is off for this run");
 }
 
 const std::string& Listening::ParentMessage() {
@@ -140,6 +146,9 @@ void ListenAttempt::Update() {
 
 void ListenAttempt::Finish() {
     SetListening(false);
+    // A device that delivered nothing in a whole attempt is not listening (refused in silence).
+    auto& mic = engine::Microphone::Get();
+    if (mic.hasDevice() && mic.delivered() == 0) Listening::Fail("the microphone gives no sound");
     verdict_ = ToneJudge::Judge(frames_, tone_);
     Outcome outcome = !verdict_.voiced   ? Outcome::Silent
                       : verdict_.matched ? Outcome::Matched

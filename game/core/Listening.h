@@ -33,6 +33,8 @@ class Listening {
     // What the parents are told when the microphone could not be opened; empty otherwise.
     static const std::string& ParentMessage();
     static void Close();
+    // Turns listening off for the run: the microphone was opened but gave nothing.
+    static void Fail(const std::string& why);
     // The contour of a model clip (a WAV file) as ToneJudge reads it, for drawing beside the
     // child's; empty when the file cannot be read.
     static std::vector<float> ModelCurve(const std::filesystem::path& wav, int tone);

@@ -152,3 +152,51 @@ TEST_F(ListenAppTest, WithoutTheSwitchOrAMicrophoneTheLessonReadsOnAsBefore) {
         }
     }
 }
+
+namespace {
+// A device that opens or is refused, and that delivers nothing (as a browser whose permission
+// was refused behind the page).
+class MuteDevice : public engine::CaptureDevice {
+  public:
+    explicit MuteDevice(bool opens) : opens_(opens) {}
+    bool Open(int, std::function<void(const float*, size_t)>, std::string& error) override {
+        if (!opens_) error = "refused";
+        return opens_;
+    }
+    void Close() override {}
+
+  private:
+    bool opens_;
+};
+}  // namespace
+
+// A refused microphone, or one that opens and gives nothing in a whole attempt, turns
+// listening off for the run with one log line and a message for the parents.
+TEST_F(ListeningTest, ARefusedOrMuteMicrophoneTurnsListeningOffForTheRun) {
+    engine::PlayerPrefs::SetInt(Listening::kSettingKey, 1);
+    for (bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "mute" : "refused");
+        Listening::ResetForTests();
+        Microphone::SetDeviceFactory([opens] { return std::make_unique<MuteDevice>(opens); });
+        std::vector<std::string> lines;
+        engine::Log::CaptureOnThisThread(&lines);
+        EXPECT_EQ(Listening::Available(), opens);
+        if (opens) {
+            auto* attempt = engine::GameObject::Create("Host")->AddComponent<ListenAttempt>();
+            bool done = false;
+            attempt->Begin(1, Listening::kAttemptSeconds,
+                           [&](ListenAttempt::Outcome, const ToneVerdict&) { done = true; });
+            for (int i = 0; i < 300 && !done; ++i) engine::Engine::Step(1.0f / 60);
+            EXPECT_TRUE(done);
+        }
+        EXPECT_FALSE(Listening::Available());
+        EXPECT_FALSE(Listening::Available());
+        EXPECT_FALSE(Listening::ParentMessage().empty());
+        engine::Log::CaptureOnThisThread(nullptr);
+        size_t n = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("listening is off for this run") != std::string::npos;
+        });
+        EXPECT_EQ(n, 1u);
+    }
+    Microphone::SetDeviceFactory(nullptr);
+}
