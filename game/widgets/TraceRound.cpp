@@ -34,6 +34,7 @@ const Color kSlotEmpty = Color::Bytes(150, 150, 160, 90);
 const Color kSlotNoStar = Color::Bytes(60, 180, 90);
 
 constexpr float kCardY = -50;
+constexpr float kMinCardWidth = 1000;
 constexpr float kLineWidth = 6;      // canvas units
 constexpr float kStartDotSize = 15;  // grid pixels
 constexpr float kGuideDotStep = 8;
@@ -149,7 +150,8 @@ void TraceRound::Build() {
     _scale = std::min(kMaxScale, kMaxLetterWidth / _letterWidth);
     _tolerance = std::max(trace::JudgeRules::kTolerance, kFingerTolerance / _scale);
 
-    const Vector2 cardSize{_letterWidth * _scale + 220, trace::kGridHeight * _scale + 90};
+    const Vector2 cardSize{std::max(kMinCardWidth, _letterWidth * _scale + 220),
+                           trace::kGridHeight * _scale + 90};
     GameObject* card = layout::MakePanel(root, "TraceCard", {0, kCardY}, cardSize, kCardEdge, 48);
     layout::MakePanel(card, "Paper", {0, 0}, cardSize - Vector2(12, 12), kPaper, 42);
     for (int i = 0; i < 4; ++i) {
@@ -166,14 +168,15 @@ void TraceRound::Build() {
 
     GameObject* ink = layout::MakeNode(letterNode, "Ink", {0, 0}, {0, 0});
     _inkLayer = ink;
-    _ink.reserve(kInkPieces);
     _inkImages.reserve(kInkPieces);
     _fadeImages.reserve(kInkPieces);
     for (size_t i = 0; i < kInkPieces; ++i) {
         GameObject* piece =
             layout::MakePanel(ink, "ink", {0, 0}, {kInkWidth, kInkWidth}, kInk, kInkWidth / 2);
-        piece->SetActive(false);
-        _ink.emplace_back(piece);
+        // Pieces not in use stay active but clear (a clear image is not drawn), so that
+        // drawing changes no object's active state: the engine's lists of shown objects then
+        // never grow while the child writes.
+        piece->GetComponent<engine::Image>()->color = Color::Clear();
         _inkImages.push_back(piece->GetComponent<engine::Image>());
     }
 
@@ -333,7 +336,6 @@ void TraceRound::PlaceInk(size_t piece, Vector2 a, Vector2 b, Color c) {
     t->SetSizeDelta({d.Length() + kInkWidth, kInkWidth});
     t->SetLocalEulerAngles({0, 0, std::atan2(d.y, d.x) * engine::kRad2Deg});
     img->color = c;
-    img->gameObject()->SetActive(true);
 }
 
 void TraceRound::AddPoint(Vector2 frame) {
@@ -485,7 +487,7 @@ void TraceRound::NextPass() {
         return;
     }
     ++_pass;
-    for (size_t i = 0; i < _inkUsed; ++i) _ink[i]->SetActive(false);
+    for (size_t i = 0; i < _inkUsed; ++i) _inkImages[i]->color = Color::Clear();
     _inkUsed = _strokeInk = 0;
     _picture = _stroke = 0;
     _strokeMisses = _passMisses = _passHelps = 0;
@@ -511,7 +513,7 @@ void TraceRound::Update() {
             float a = std::clamp(1 - _clock / kFadeSeconds, 0.0f, 1.0f);
             for (engine::Image* img : _fadeImages) img->color.a = a;
             if (_clock < kFadeSeconds) break;
-            for (engine::Image* img : _fadeImages) img->gameObject()->SetActive(false);
+            for (engine::Image* img : _fadeImages) img->color = Color::Clear();
             _fadeImages.clear();
             _inkUsed = _strokeInk;
             if (_strokeMisses >= kMissesBeforeHelp) {

@@ -160,7 +160,6 @@ class TraceRound : public engine::Component {
     engine::Ref<engine::GameObject> _startDot;
     engine::Ref<engine::GameObject> _arrow;
     std::array<engine::Ref<engine::GameObject>, kPasses> _passSlots;
-    std::vector<engine::Ref<engine::GameObject>> _ink;
     std::vector<engine::Image*> _inkImages;
     size_t _inkUsed = 0;
     size_t _strokeInk = 0;  // first piece of the stroke being drawn
