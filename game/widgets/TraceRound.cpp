@@ -9,8 +9,8 @@
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/LetterPicture.h"
 
 using engine::Color;
