@@ -6,8 +6,8 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "game/core/SoundManager.h"
 #include "game/pets/DragAlphabetGame.h"
-#include "game/shell/SoundManager.h"
 
 using engine::GameObject;
 using engine::Vector2;
