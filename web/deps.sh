@@ -141,7 +141,14 @@ cp "$work/build/openssl/libcrypto.a" "$prefix/lib/"
 # aubio, for the pitch of the child's voice: the analysis library alone (no file input or
 # output), compiled file by file; its own build system (waf) is not needed for that.
 echo "== aubio"
-aubio=$(fetch_source aubio)
+# The archive may lack the Debian packaging of aubio's source while it has the upstream
+# tarball (the analysis code is upstream's): then that tarball is unpacked on its own.
+if ! aubio=$(fetch_source aubio 2>"$work/build/aubio-fetch.log"); then
+    orig=$(find "$work/src/aubio" -maxdepth 1 -name 'aubio_*.orig.tar.*' | head -1)
+    [ -n "$orig" ] || { cat "$work/build/aubio-fetch.log" >&2; exit 1; }
+    tar -xf "$orig" -C "$work/src/aubio"
+    aubio=$(find "$work/src/aubio" -mindepth 1 -maxdepth 1 -type d | head -1)
+fi
 rm -rf "$work/build/aubio"
 mkdir -p "$work/build/aubio" "$prefix/include/aubio" "$prefix/lib"
 (
