@@ -7,20 +7,24 @@
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
-#include "game/shell/App.h"
-#include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/PetTemplates.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
+#include "game/shell/App.h"
+#include "game/shell/HallLayout.h"
 #include "game/shell/ShellLayout.h"
 #include "game/widgets/WidgetTemplates.h"
 
-bool RegisterGame() {
+bool CheckGameContent() {
     if (auto fault = AlphabetManeger::CheckContent()) {
         std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault).c_str());
         return false;
     }
+    return true;
+}
+
+bool RegisterGame() {
     RegisterWidgetTemplates();
     RegisterWidgetVerbs();
     RegisterPetTemplates();
