@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/shell/LayoutKit.h"
 
 namespace parents {
 

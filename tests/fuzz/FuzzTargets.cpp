@@ -14,6 +14,8 @@
 #include <variant>
 
 #include "BuildConfig.h"
+#include "app/CommandLine.h"
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
@@ -25,13 +27,11 @@
 #include "game/content/GameDefine.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/pets/PetManeger.h"
 #include "game/save/AllGameData.h"
 #include "game/save/DataManager.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
-#include "game/shell/CommandLine.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/PetManeger.h"
 
 namespace fuzz {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "game/shell/ToolManager.h"
+#include "game/core/ToolManager.h"
 
 namespace fs = std::filesystem;
 
