@@ -62,7 +62,7 @@ void SaveStore() {
     auto save = [] {
         if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
     };
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->RunOnWriter(save);
     } else {
         save();
