@@ -120,6 +120,11 @@ void DataManager::SaveData() {
     _writer->Submit(dataKey, std::move(text));
 }
 
+void DataManager::SaveSide(const std::string& key, std::string text) {
+    engine::PlayerPrefs::SetString(key, text);
+    _writer->Submit(key, std::move(text), true);
+}
+
 void DataManager::TestData() {
     if (!MainData.PetName.arrayStr) return;
     for (const std::string& s : *MainData.PetName.arrayStr) engine::Log::Info(s);

@@ -1,6 +1,7 @@
 // The progress writer thread.
 #include "game/save/SaveWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Log.h"
@@ -17,10 +18,10 @@ SaveWriter::~SaveWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SaveWriter::Submit(std::string key, std::string document) {
+void SaveWriter::Submit(std::string key, std::string document, bool plain) {
     if constexpr (!engine::kHasThreads) {
         // One thread only (the browser): the document is written here and now.
-        Job job{std::move(key), std::move(document)};
+        Job job{std::move(key), std::move(document), plain};
         Event event;
         Write(job, event);
         std::lock_guard lock(mutex_);
@@ -29,7 +30,10 @@ void SaveWriter::Submit(std::string key, std::string document) {
     }
     {
         std::lock_guard lock(mutex_);
-        pending_ = Job{std::move(key), std::move(document)};
+        auto same = std::find_if(pending_.begin(), pending_.end(),
+                                 [&](const Job& j) { return j.key == key; });
+        if (same != pending_.end()) pending_.erase(same);
+        pending_.push_back(Job{std::move(key), std::move(document), plain});
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
@@ -44,16 +48,16 @@ void SaveWriter::TakeEvents(std::vector<Event>& out) {
 
 void SaveWriter::Finish() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !pending_ && !busy_; });
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
 }
 
 void SaveWriter::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stop_; });
-        if (!pending_) break;  // stopping, and everything handed in is written
-        Job job = std::move(*pending_);
-        pending_.reset();
+        wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
+        if (pending_.empty()) break;  // stopping, and everything handed in is written
+        Job job = std::move(pending_.front());
+        pending_.erase(pending_.begin());
         busy_ = true;
         lock.unlock();
         Event event;
@@ -61,17 +65,19 @@ void SaveWriter::Run() {
         lock.lock();
         busy_ = false;
         if (event.saved || event.failed) events_.push_back(std::move(event));
-        if (!pending_) idle_.notify_all();
+        if (pending_.empty()) idle_.notify_all();
     }
 }
 
 void SaveWriter::Write(Job& job, Event& event) {
-    if (job.key == lastKey_ && job.document == lastDocument_ &&
-        engine::PlayerPrefs::GetString(job.key) == lastStored_) {
+    auto last = written_.find(job.key);
+    if (last != written_.end() && job.document == last->second.document &&
+        engine::PlayerPrefs::GetString(job.key) == last->second.stored) {
         return;  // on disk as it stands
     }
     engine::Log::CaptureOnThisThread(&event.logLines);
-    auto stored = AESEncryption::Md5Encrypt(job.document);
+    std::optional<std::string> stored = job.plain ? std::optional<std::string>(job.document)
+                                                  : AESEncryption::Md5Encrypt(job.document);
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {
@@ -82,12 +88,9 @@ void SaveWriter::Write(Job& job, Event& event) {
     engine::Log::CaptureOnThisThread(nullptr);
     event.failed = !event.saved;
     if (event.saved) {
-        lastKey_ = std::move(job.key);
-        lastDocument_ = std::move(job.document);
-        lastStored_ = std::move(*stored);
+        written_[job.key] = Written{std::move(job.document), std::move(*stored)};
     } else {
-        lastKey_.clear();
-        lastDocument_.clear();
-        lastStored_.clear();
+        // Nothing is known to be on disk: every key is written again next time.
+        written_.clear();
     }
 }

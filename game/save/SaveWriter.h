@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,11 +18,13 @@ class SaveWriter {
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
 
-    // Hands a document over to be written under key. Documents are written in the order they
-    // were handed in; one still waiting when a newer one comes is dropped for it (the newer
-    // holds everything the older did). A document equal to the last one written under the same
-    // key, while the store still holds what was written, is not enciphered or written again.
-    void Submit(std::string key, std::string document);
+    // Hands a document over to be written under key: enciphered, or as it stands when plain
+    // (a side record such as the practice state). Documents are written in the order they
+    // were handed in; one still waiting when a newer one for the same key comes is dropped for
+    // it (the newer holds everything the older did). A document equal to the last one written
+    // under the same key, while the store still holds what was written, is not enciphered or
+    // written again.
+    void Submit(std::string key, std::string document, bool plain = false);
 
     // What the writer did, for the owner to report on its own thread, oldest first.
     struct Event {
@@ -39,6 +42,7 @@ class SaveWriter {
     struct Job {
         std::string key;
         std::string document;
+        bool plain = false;
     };
     void Run();
     void Write(Job& job, Event& event);
@@ -46,15 +50,17 @@ class SaveWriter {
     std::mutex mutex_;
     std::condition_variable wake_;  // a job came, or the writer is to stop
     std::condition_variable idle_;  // nothing waiting and nothing being written
-    std::optional<Job> pending_;
+    std::vector<Job> pending_;      // at most one per key, oldest first
     bool busy_ = false;
     bool stop_ = false;
     std::vector<Event> events_;
     std::thread thread_;  // started with the first document
 
-    // The writer thread's own: the last document that reached the disk, its key and its stored
+    // The writer thread's own: by key, the last document that reached the disk and its stored
     // form (a document is not written again while the store still holds that form).
-    std::string lastKey_;
-    std::string lastDocument_;
-    std::string lastStored_;
+    struct Written {
+        std::string document;
+        std::string stored;
+    };
+    std::map<std::string, Written> written_;
 };

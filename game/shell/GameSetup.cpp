@@ -7,6 +7,7 @@
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
+#include "game/practice/PracticeLayout.h"
 #include "game/shell/App.h"
 #include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
@@ -33,5 +34,6 @@ bool RegisterGame() {
     RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
+    practice::RegisterPractice();
     return true;
 }

@@ -188,6 +188,8 @@ const char* TitleOf(SceneType scene) {
             return "词语";
         case SceneType::loading:
             return "";
+        case SceneType::practice:
+            return "练一练";
     }
     return "";
 }

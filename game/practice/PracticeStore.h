@@ -1,0 +1,21 @@
+// Where the practice record is kept: its own settings key, a versioned JSON text beside (never
+// inside) the saved progress, written through the progress writer.
+#pragma once
+
+#include "game/practice/PracticeBook.h"
+
+namespace practice {
+
+inline constexpr const char* kStoreKey = "practice.v1";
+// A stored value that could not be read is moved here, and practice starts afresh.
+inline constexpr const char* kAsideKey = "practice.v1.unreadable";
+
+// The stored record; a fresh one when nothing is stored. A stored value that cannot be read
+// is logged (once: it is moved aside under kAsideKey, replacing an older one there) and a
+// fresh record is returned. The saved progress is never touched.
+PracticeBook LoadBook();
+// Puts the record in the store and has it written to the disk away from the frame (directly
+// when there is no save store running, as in tests).
+void SaveBook(const PracticeBook& book);
+
+}  // namespace practice
