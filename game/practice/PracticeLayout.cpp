@@ -10,8 +10,8 @@
 #include "game/practice/BuiltInKinds.h"
 #include "game/practice/PracticeRound.h"
 #include "game/practice/PracticeVerbs.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/widgets/StarTip.h"
 
 namespace practice {

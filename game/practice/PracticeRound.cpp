@@ -12,9 +12,9 @@
 #include "game/practice/BuiltInKinds.h"
 #include "game/practice/PracticeStore.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/StarEnent.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/StarEnent.h"
 
 namespace practice {
 
