@@ -264,6 +264,9 @@ WordPtr SpelledOnly(const Word& w) {
     return copy;
 }
 
+// Height of the split syllable above the stage's centre, over the options.
+constexpr float kRevealY = 200;
+
 class BlendQuestion : public ChoiceQuestion {
   public:
     WordPtr word;  // the word heard
@@ -280,12 +283,12 @@ class BlendQuestion : public ChoiceQuestion {
         if (initial != 0) parts.push_back(catalogue->GetLetter(initial));
         parts.push_back(catalogue->GetLetter(final));
         if (parts.back()) parts.back()->pitch = tone;
-        const float gap = 260;
+        const float gap = 300;
         float x = -(static_cast<float>(parts.size()) - 1) * gap / 2;
         for (const LetterPtr& p : parts) {
             if (!p) continue;
             engine::GameObject* place = engine::GameObject::Create("BlendPart", stage);
-            place->transform()->SetLocalPosition({x, 0, 0});
+            place->transform()->SetLocalPosition({x, kRevealY, 0});
             catalogue->GetAlphabet(place, p, false, 1.0f, nullptr);
             x += gap;
         }

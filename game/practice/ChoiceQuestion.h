@@ -50,8 +50,8 @@ class ChoiceQuestion : public Question {
 };
 
 // Widths of the option slots: for letters, and for long spelled syllables.
-inline constexpr float kSlotWidth = 300;
-inline constexpr float kWideSlotWidth = 420;
+inline constexpr float kSlotWidth = 280;
+inline constexpr float kWideSlotWidth = 400;
 
 // Colours of the option slots: waiting, right (chosen or shown) and chosen wrong.
 inline constexpr engine::Color kOptionColor = engine::Color(1.0f, 1.0f, 1.0f, 1);

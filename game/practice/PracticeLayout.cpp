@@ -7,11 +7,11 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/practice/BuiltInKinds.h"
 #include "game/practice/PracticeRound.h"
 #include "game/practice/PracticeVerbs.h"
-#include "game/core/LayoutKit.h"
-#include "game/core/StarEnent.h"
 #include "game/widgets/StarTip.h"
 
 namespace practice {
@@ -68,9 +68,10 @@ PracticeRound* BuildRound(GameObject* root) {
     round->ListenBtn = ear;
 
     // The question's own area on the right; the options stand in a row across its lower half.
-    const Vector2 stageCentre{300, -20};
-    round->stage = layout::MakeNode(root, kStage, stageCentre, {1200, 760});
+    const Vector2 stageCentre{310, -20};
+    round->stage = layout::MakeNode(root, kStage, stageCentre, {1220, 760});
     round->optionsCentre = {stageCentre.x, -170};
+    round->optionsRight = kHalfW - kEdge;
     for (int i = 0; i < PracticeRound::kOptionSlots; ++i) {
         GameObject* slot = layout::MakeButton(root, kOptionPrefix + std::to_string(i), "", {0, 0},
                                               {300, 300}, Color::White());

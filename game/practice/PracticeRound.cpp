@@ -9,12 +9,12 @@
 #include "engine/Tween.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/practice/BuiltInKinds.h"
-#include "game/practice/PracticeStore.h"
-#include "game/save/DataManager.h"
 #include "game/core/GameSceneManager.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
+#include "game/practice/BuiltInKinds.h"
+#include "game/practice/PracticeStore.h"
+#include "game/save/DataManager.h"
 
 namespace practice {
 
@@ -86,7 +86,9 @@ GameObject* PracticeRound::OptionSlot(int i) {
 void PracticeRound::ArrangeOptions(int count, float width) {
     count = std::clamp(count, 0, static_cast<int>(kOptionSlots));
     const float step = width + optionGap;
-    float x = optionsCentre.x - (count - 1) * step / 2;
+    const float total = count * width + (count - 1) * optionGap;
+    const float centre = std::min(optionsCentre.x, optionsRight - total / 2);
+    float x = centre - (count - 1) * step / 2;
     for (int i = 0; i < count; ++i) {
         if (GameObject* slot = options[i].get()) {
             slot->transform()->SetLocalPosition({x, optionsCentre.y, 0});
@@ -123,6 +125,7 @@ void PracticeRound::BeginRound() {
     _used.clear();
     _asked = 0;
     _finished = false;
+    if (GameObject* ear = ListenBtn.get()) ear->SetActive(true);
     if (GameObject* again = AgainBtn.get()) again->SetActive(false);
     if (_candidates.empty()) {
         // Nothing learned yet: the hall keeps the way closed, but say it here too.
@@ -206,6 +209,7 @@ void PracticeRound::ClearQuestion() {
 
 void PracticeRound::Finish() {
     _finished = true;
+    if (GameObject* ear = ListenBtn.get()) ear->SetActive(false);
     if (engine::Text* title = titleTxt.get()) title->text = "真棒！";
     engine::Ref<PracticeRound> self(this);
     Speak({kDoneClip}, [self] {

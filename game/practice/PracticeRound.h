@@ -34,7 +34,8 @@ class PracticeRound : public engine::Component, public QuestionHost {
     engine::Ref<engine::GameObject> stage;
     engine::Ref<engine::GameObject> options[kOptionSlots];
     engine::Vector2 optionsCentre{0, 0};  // where the row of options is centred (root space)
-    float optionGap = 40;
+    float optionsRight = 920;             // ... unless that takes it past this right edge
+    float optionGap = 32;
     engine::Ref<engine::GameObject> starPos;  // where a star flies to
     engine::Ref<engine::Text> titleTxt;       // the kind's name, for the grown-up beside
     engine::Ref<engine::GameObject> dots;     // one child per question of the round
