@@ -13,8 +13,8 @@
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
 #include "game/practice/BuiltInKinds.h"
-#include "game/practice/PracticeStore.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 
 namespace practice {
 
@@ -104,6 +104,15 @@ std::string PracticeRound::kindName() const {
     return std::string(Kinds()[_kind]->name());
 }
 
+bool PracticeRound::PayStar() {
+    if (!_book.TakeStar(Today())) return false;
+    _paid = true;
+    if (DataManager* dm = DataManager::Instance) dm->MainData.StarNum.ChangeValue(1);
+    FlyStar();
+    SaveBook(_book);
+    return true;
+}
+
 bool PracticeRound::starsLeftToday() const {
     return _book.starsToday(Today()) < kDailyStars;
 }
@@ -172,6 +181,7 @@ void PracticeRound::NextQuestion() {
         _kind = c.kind;
         _lastKind = c.kind;
         _answered = false;
+        _paid = false;
         ++_asked;
         const int id = ++_questionId;
         if (engine::Text* title = titleTxt.get())
@@ -228,10 +238,7 @@ void PracticeRound::Answered(const Outcome& outcome, std::vector<std::string> fo
     _answered = true;
     const int64_t today = Today();
     _book.Record(_question->item, outcome, today);
-    if (outcome.right && _book.TakeStar(today)) {
-        if (DataManager* dm = DataManager::Instance) dm->MainData.StarNum.ChangeValue(1);
-        FlyStar();
-    }
+    if (outcome.right && !_paid) PayStar();
     SaveBook(_book);
     std::vector<std::string> clips;
     if (outcome.right) {

@@ -15,8 +15,8 @@
 #include "engine/Routine.h"
 #include "engine/UI.h"
 #include "game/practice/Confusables.h"
-#include "game/practice/PracticeBook.h"
 #include "game/practice/QuestionKind.h"
+#include "game/save/PracticeBook.h"
 
 namespace practice {
 
@@ -57,6 +57,7 @@ class PracticeRound : public engine::Component, public QuestionHost {
     void ArrangeOptions(int count, float width) override;
     void Speak(const std::vector<std::string>& clips, std::function<void()> then = {}) override;
     void Answered(const Outcome& outcome, std::vector<std::string> follow = {}) override;
+    bool PayStar() override;
     bool starsLeftToday() const override;
 
     // Button handlers.
@@ -97,6 +98,7 @@ class PracticeRound : public engine::Component, public QuestionHost {
     int _asked = 0;       // questions shown in this round
     int _questionId = 0;  // counts every question shown; late callbacks of an old one are ignored
     bool _answered = false;
+    bool _paid = false;  // the current question has paid a star
     bool _finished = false;
     int _speech = 0;  // counts every Speak; a list that was cut off goes no further
     engine::AudioSource* _player = nullptr;

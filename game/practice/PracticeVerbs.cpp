@@ -10,7 +10,7 @@
 #include "engine/Time.h"
 #include "game/practice/PracticeLayout.h"
 #include "game/practice/PracticeRound.h"
-#include "game/practice/PracticeStore.h"
+#include "game/save/PracticeStore.h"
 
 namespace practice {
 

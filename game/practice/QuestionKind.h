@@ -12,7 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "game/content/Letter.h"
-#include "game/practice/PracticeBook.h"
+#include "game/save/PracticeBook.h"
 
 namespace practice {
 
@@ -49,7 +49,10 @@ class QuestionHost {
     // gentle "再听一次" (wrong), then follow (what the question wants heard after that: the
     // clip again, a spelled syllable), and moves on to the next question.
     virtual void Answered(const Outcome& outcome, std::vector<std::string> follow = {}) = 0;
-    // The day's stars from practice, for kinds that pay on their own terms.
+    // For kinds that pay on their own terms (a star per traced pass): pays one star now, within
+    // the day's cap, and flies it to the counter; false when the day's stars are all paid. A
+    // question that paid this way gets no further star from Answered.
+    virtual bool PayStar() = 0;
     virtual bool starsLeftToday() const = 0;
 };
 

@@ -11,8 +11,8 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/content/GameDefine.h"
-#include "game/practice/PracticeBook.h"
-#include "game/practice/PracticeStore.h"
+#include "game/save/PracticeBook.h"
+#include "game/save/PracticeStore.h"
 #include "game/save/ExamReportData.h"
 #include "tests/game/GameWorld.h"
 

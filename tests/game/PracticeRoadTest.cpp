@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/PlayerPrefs.h"
-#include "game/practice/PracticeBook.h"
-#include "game/practice/PracticeStore.h"
+#include "game/save/PracticeBook.h"
+#include "game/save/PracticeStore.h"
 #include "game/save/AllGameData.h"
 #include "tests/game/AppRun.h"
 

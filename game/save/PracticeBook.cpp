@@ -1,6 +1,6 @@
 // The practice record: boxes, exam misses, the daily star cap, its JSON form and the choice of
 // a round's next question.
-#include "game/practice/PracticeBook.h"
+#include "game/save/PracticeBook.h"
 
 #include <algorithm>
 #include <map>

@@ -1,8 +1,9 @@
 // Where the practice record is kept: its own settings key, a versioned JSON text beside (never
-// inside) the saved progress, written through the progress writer.
+// inside) the saved progress, written through the progress writer. Also the record's use by
+// screens other than the practice round (a tracing round after a lesson).
 #pragma once
 
-#include "game/practice/PracticeBook.h"
+#include "game/save/PracticeBook.h"
 
 namespace practice {
 
@@ -17,5 +18,12 @@ PracticeBook LoadBook();
 // Puts the record in the store and has it written to the disk away from the frame (directly
 // when there is no save store running, as in tests).
 void SaveBook(const PracticeBook& book);
+
+// Files one practised item in the stored record and saves it (a letter traced with many misses
+// comes back sooner). Inside the practice round its own host does this.
+void RecordOutcome(ItemKey item, Outcome outcome);
+// Pays one star into the progress when the day's practice stars allow it (kDailyStars); true
+// when it was paid. The day's count is kept in the stored record.
+bool PayPracticeStar();
 
 }  // namespace practice

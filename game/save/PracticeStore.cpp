@@ -1,5 +1,5 @@
 // Loading and saving the practice record under its settings key.
-#include "game/practice/PracticeStore.h"
+#include "game/save/PracticeStore.h"
 
 #include <string>
 
@@ -32,6 +32,24 @@ void SaveBook(const PracticeBook& book) {
     }
     PlayerPrefs::SetString(kStoreKey, book.ToJson());
     if (!PlayerPrefs::Save()) engine::Log::Info("practice: the record could not be saved");
+}
+
+}  // namespace practice
+
+namespace practice {
+
+void RecordOutcome(ItemKey item, Outcome outcome) {
+    PracticeBook book = LoadBook();
+    book.Record(item, outcome, Today());
+    SaveBook(book);
+}
+
+bool PayPracticeStar() {
+    PracticeBook book = LoadBook();
+    if (!book.TakeStar(Today())) return false;
+    if (DataManager* dm = DataManager::Instance) dm->MainData.StarNum.ChangeValue(1);
+    SaveBook(book);
+    return true;
 }
 
 }  // namespace practice
