@@ -1,7 +1,7 @@
 // The progress writer thread.
 #include "game/save/SaveWriter.h"
 
-#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/Log.h"
@@ -18,10 +18,20 @@ SaveWriter::~SaveWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SaveWriter::Submit(std::string key, std::string document, bool plain) {
+void SaveWriter::Submit(std::string key, std::string document,
+                        std::vector<std::pair<std::string, int32_t>> alongside) {
+    Queue(Job{std::move(key), std::move(document), std::move(alongside), nullptr, nullptr});
+}
+
+void SaveWriter::SubmitPlain(std::string key, std::string document) {
+    Job job{std::move(key), std::move(document), {}, nullptr, nullptr};
+    job.plain = true;
+    Queue(std::move(job));
+}
+
+void SaveWriter::Queue(Job job) {
     if constexpr (!engine::kHasThreads) {
         // One thread only (the browser): the document is written here and now.
-        Job job{std::move(key), std::move(document), plain};
         Event event;
         Write(job, event);
         std::lock_guard lock(mutex_);
@@ -30,10 +40,27 @@ void SaveWriter::Submit(std::string key, std::string document, bool plain) {
     }
     {
         std::lock_guard lock(mutex_);
-        auto same = std::find_if(pending_.begin(), pending_.end(),
-                                 [&](const Job& j) { return j.key == key; });
-        if (same != pending_.end()) pending_.erase(same);
-        pending_.push_back(Job{std::move(key), std::move(document), plain});
+        // A document still waiting holds nothing the newer one does not.
+        if (!pending_.empty() && !pending_.back().work && pending_.back().key == job.key) {
+            pending_.back() = std::move(job);
+        } else {
+            pending_.push_back(std::move(job));
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_one();
+}
+
+void SaveWriter::Post(std::function<void()> work, std::function<void()> done) {
+    if constexpr (!engine::kHasThreads) {
+        work();
+        std::lock_guard lock(mutex_);
+        if (done) events_.push_back(Event{false, false, {}, std::move(done)});
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(Job{{}, {}, {}, std::move(work), std::move(done)});
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
@@ -57,40 +84,51 @@ void SaveWriter::Run() {
         wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
         if (pending_.empty()) break;  // stopping, and everything handed in is written
         Job job = std::move(pending_.front());
-        pending_.erase(pending_.begin());
+        pending_.pop_front();
         busy_ = true;
         lock.unlock();
         Event event;
-        Write(job, event);
+        if (job.work) {
+            engine::Log::CaptureOnThisThread(&event.logLines);
+            job.work();
+            engine::Log::CaptureOnThisThread(nullptr);
+            event.done = std::move(job.done);
+        } else {
+            Write(job, event);
+        }
         lock.lock();
         busy_ = false;
-        if (event.saved || event.failed) events_.push_back(std::move(event));
+        if (event.saved || event.failed || event.done || !event.logLines.empty()) {
+            events_.push_back(std::move(event));
+        }
         if (pending_.empty()) idle_.notify_all();
     }
 }
 
 void SaveWriter::Write(Job& job, Event& event) {
-    auto last = written_.find(job.key);
-    if (last != written_.end() && job.document == last->second.document &&
-        engine::PlayerPrefs::GetString(job.key) == last->second.stored) {
+    if (job.key == lastKey_ && job.document == lastDocument_ &&
+        engine::PlayerPrefs::GetString(job.key) == lastStored_) {
         return;  // on disk as it stands
     }
     engine::Log::CaptureOnThisThread(&event.logLines);
-    std::optional<std::string> stored = job.plain ? std::optional<std::string>(job.document)
-                                                  : AESEncryption::Md5Encrypt(job.document);
+    auto stored = job.plain ? std::optional<std::string>(job.document)
+                            : AESEncryption::Md5Encrypt(job.document);
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {
-        engine::PlayerPrefs::SetString(job.key, *stored);
+        engine::PlayerPrefs::SetStringWithInts(job.key, *stored, job.alongside);
         // A failed write has logged its own line.
         event.saved = engine::PlayerPrefs::Save();
     }
     engine::Log::CaptureOnThisThread(nullptr);
     event.failed = !event.saved;
     if (event.saved) {
-        written_[job.key] = Written{std::move(job.document), std::move(*stored)};
+        lastKey_ = std::move(job.key);
+        lastDocument_ = std::move(job.document);
+        lastStored_ = std::move(*stored);
     } else {
-        // Nothing is known to be on disk: every key is written again next time.
-        written_.clear();
+        lastKey_.clear();
+        lastDocument_.clear();
+        lastStored_.clear();
     }
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <condition_variable>
-#include <map>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class SaveWriter {
@@ -18,49 +20,62 @@ class SaveWriter {
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
 
-    // Hands a document over to be written under key: enciphered, or as it stands when plain
-    // (a side record such as the practice state). Documents are written in the order they
-    // were handed in; one still waiting when a newer one for the same key comes is dropped for
-    // it (the newer holds everything the older did). A document equal to the last one written
-    // under the same key, while the store still holds what was written, is not enciphered or
-    // written again.
-    void Submit(std::string key, std::string document, bool plain = false);
+    // Hands a document over to be written under key. Documents are written in the order they
+    // were handed in; one still waiting when a newer one comes is dropped for it (the newer
+    // holds everything the older did). A document equal to the last one written under the same
+    // key, while the store still holds what was written, is not enciphered or written again.
+    // `alongside` are settings written in the same store save as the document.
+    void Submit(std::string key, std::string document,
+                std::vector<std::pair<std::string, int32_t>> alongside = {});
+    // As Submit, for a side record kept as plain text (the practice state): stored as it
+    // stands, not enciphered.
+    void SubmitPlain(std::string key, std::string document);
+
+    // Runs work on the writer thread once every document handed in before it is written (the
+    // disk work of backups, restores and resets); `done`, when given, runs on the owner's
+    // thread when it takes the events. Work runs in the order it was posted, between the
+    // documents handed in before and after it.
+    void Post(std::function<void()> work, std::function<void()> done = nullptr);
 
     // What the writer did, for the owner to report on its own thread, oldest first.
     struct Event {
         bool saved = false;                 // a document reached the disk
         bool failed = false;                // a document could not be enciphered or written
         std::vector<std::string> logLines;  // diagnostics lines of that write, if any
+        std::function<void()> done;         // posted work finished: its owner's part
     };
     // Takes the events so far; allocates nothing when there are none.
     void TakeEvents(std::vector<Event>& out);
 
-    // Blocks until every document handed in has been written or dropped.
+    // Blocks until every document handed in has been written or dropped, and all posted work
+    // has run.
     void Finish();
 
   private:
     struct Job {
         std::string key;
         std::string document;
-        bool plain = false;
+        std::vector<std::pair<std::string, int32_t>> alongside;
+        std::function<void()> work;  // posted work in place of a document
+        std::function<void()> done;
+        bool plain = false;  // stored as it stands
     };
+    void Queue(Job job);
     void Run();
     void Write(Job& job, Event& event);
 
     std::mutex mutex_;
     std::condition_variable wake_;  // a job came, or the writer is to stop
     std::condition_variable idle_;  // nothing waiting and nothing being written
-    std::vector<Job> pending_;      // at most one per key, oldest first
+    std::deque<Job> pending_;
     bool busy_ = false;
     bool stop_ = false;
     std::vector<Event> events_;
     std::thread thread_;  // started with the first document
 
-    // The writer thread's own: by key, the last document that reached the disk and its stored
+    // The writer thread's own: the last document that reached the disk, its key and its stored
     // form (a document is not written again while the store still holds that form).
-    struct Written {
-        std::string document;
-        std::string stored;
-    };
-    std::map<std::string, Written> written_;
+    std::string lastKey_;
+    std::string lastDocument_;
+    std::string lastStored_;
 };
