@@ -18,6 +18,7 @@
 #include "game/core/SoundManager.h"
 #include "game/hall/LogoLayout.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/practice/PracticeLayout.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/PetManeger.h"
@@ -220,6 +221,9 @@ GameObject* BuildManagers() {
         if (!parentsCorner) return false;
         parentsCorner->OpenGate([parentsCorner] { parentsCorner->OpenCorner(); });
         return true;
+    };
+    doors::practiceReward = [](std::function<void()> reward) {
+        return practice::OpenOverlay(std::move(reward)) != nullptr;
     };
     BuildQuitDialog(managers);
     return managers;

@@ -98,6 +98,7 @@ void BuildPracticeScreen() {
 
 PracticeRound* OpenOverlay(std::function<void()> done) {
     if (PracticeRound* open = gOverlay.get()) return open;
+    if (MakeContext(nullptr).learned.empty()) return nullptr;  // nothing to ask
     GameObject* canvas = layout::MakeCanvas(kOverlayObject, kOverlaySorting);
     // The screen below stays loaded but takes no touch while the round runs.
     layout::MakeFullPanel(canvas, "Background", layout::kCream, true);

@@ -11,9 +11,9 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/content/GameDefine.h"
+#include "game/save/ExamReportData.h"
 #include "game/save/PracticeBook.h"
 #include "game/save/PracticeStore.h"
-#include "game/save/ExamReportData.h"
 #include "tests/game/GameWorld.h"
 
 namespace {

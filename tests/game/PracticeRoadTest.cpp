@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/PlayerPrefs.h"
+#include "game/save/AllGameData.h"
 #include "game/save/PracticeBook.h"
 #include "game/save/PracticeStore.h"
-#include "game/save/AllGameData.h"
 #include "tests/game/AppRun.h"
 
 namespace {
