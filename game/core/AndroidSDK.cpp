@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "game/core/Doors.h"
 
-AndroidSDK* AndroidSDK::Instance = nullptr;
+engine::Ref<AndroidSDK> AndroidSDK::Instance;
 
 namespace {
 
