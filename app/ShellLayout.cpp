@@ -19,6 +19,7 @@
 #include "game/core/SoundManager.h"
 #include "game/hall/LogoLayout.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/practice/PracticeLayout.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/PetManeger.h"
@@ -130,6 +131,8 @@ const char* TitleOf(SceneType scene) {
             return "词语";
         case SceneType::loading:
             return "";
+        case SceneType::practice:
+            return "练一练";
     }
     return "";
 }
@@ -182,6 +185,9 @@ GameObject* BuildManagers() {
         if (!parentsCorner) return false;
         parentsCorner->OpenGate([parentsCorner] { parentsCorner->OpenCorner(); });
         return true;
+    };
+    doors::practiceReward = [](std::function<void()> reward) {
+        return practice::OpenOverlay(std::move(reward)) != nullptr;
     };
     BuildQuitDialog(managers);
     return managers;

@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kLetterTypeNames = {
     "声母", "单韵母", "复韵母", "前鼻韵母", "后鼻韵母", "整体认读音节"};
-constexpr std::array<std::string_view, 10> kSceneNames = {
-    "hall", "Alphabet", "learn",   "dragGame", "game2",
-    "exam", "zoo",      "petGame", "testwrod", "loading"};
+constexpr std::array<std::string_view, 11> kSceneNames = {
+    "hall", "Alphabet", "learn",    "dragGame", "game2",   "exam",
+    "zoo",  "petGame",  "testwrod", "loading",  "practice"};
 constexpr std::array<std::string_view, 10> kPetNames = {"puppy", "chicken", "duck", "cat",   "dog",
                                                         "pony",  "pig",     "goat", "sheep", "cow"};
 constexpr std::array<std::string_view, 9> kShowNames = {

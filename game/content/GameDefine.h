@@ -28,6 +28,7 @@ enum class SceneType : int32_t {
     petGame = 7,
     testwrod = 8,
     loading = 9,
+    practice = 10,  // the practice screen: hear and choose, come back to what was missed
 };
 
 enum class PetType : int32_t {
@@ -65,7 +66,7 @@ enum class ExamType : int32_t {
 };
 
 inline constexpr int kLetterTypeCount = 6;
-inline constexpr int kSceneTypeCount = 10;
+inline constexpr int kSceneTypeCount = 11;
 inline constexpr int kPetTypeCount = 10;
 
 // Member names, letter for letter. An out-of-range value gives the empty text.

@@ -2,6 +2,7 @@
 #include "game/core/AndroidSDK.h"
 
 #include "engine/Log.h"
+#include "game/core/Doors.h"
 
 engine::Ref<AndroidSDK> AndroidSDK::Instance;
 
@@ -18,6 +19,10 @@ AndroidSDK::AndroidSDK() = default;
 
 AndroidSDK::~AndroidSDK() {
     if (Instance == this) Instance = nullptr;
+}
+
+bool AndroidSDK::RewardsWithPractice() {
+    return !ChosenFactory() && static_cast<bool>(doors::practiceReward);
 }
 
 void AndroidSDK::SetActivityFactory(Factory factory) {

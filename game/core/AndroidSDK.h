@@ -39,6 +39,9 @@ class AndroidSDK : public engine::Component {
     void ShowBanner();
     // Asks for a rewarded ad: call becomes the reward callback, then request 1.
     void LookAD(std::function<void()> call);
+    // Whether the activity in use pays its rewards with a practice round (the build's own
+    // desktop and browser stand-in, once the app has wired the round) rather than an ad.
+    static bool RewardsWithPractice();
     // The activity's messages: "2" runs the reward callback (it stays registered), "3" sets
     // InfoFlag; every other message changes nothing. Each is logged first.
     void KestoGetForjava(const std::string& msg);
@@ -53,8 +56,10 @@ class AndroidSDK : public engine::Component {
     std::unique_ptr<ActivityBridge> jo;
 };
 
-// The desktop stand-in for the activity: request 1 shows a labelled demo ad with a 5 second
-// countdown and answers "2" once it has been watched to the end (nothing when it is closed
-// early); request 3 answers "3" when the settings store holds "info_panel" = 1; request 4
-// (the banner) does nothing.
+// The desktop stand-in for the activity: request 1 runs a practice round over the screen
+// (doors::practiceReward) and answers "2" once it has been played to its end (nothing when it is
+// left early); without a round to run it shows a labelled demo ad with a 5 second countdown
+// and answers "2" once that has been watched to the end (nothing when it is closed early); request
+// 3 answers "3" when the settings store holds "info_panel" = 1; request 4 (the banner) does
+// nothing.
 std::unique_ptr<ActivityBridge> MakeDesktopActivity();

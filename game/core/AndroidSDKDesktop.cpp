@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/core/AndroidSDK.h"
+#include "game/core/Doors.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ class DesktopActivity : public ActivityBridge {
     void JavaGetForKesto(int index) override {
         switch (index) {
             case 1:
+                // No ad network here: a practice round earns the reward.
+                if (doors::practiceReward && doors::practiceReward([] { Reply("2"); })) break;
                 if (AdDemoPanel* open = panel_.get(); open && open->enabled()) {
                     open->Restart();
                 } else {

@@ -4,5 +4,6 @@
 namespace doors {
 
 std::function<bool()> openParents;
+std::function<bool(std::function<void()> reward)> practiceReward;
 
 }  // namespace doors

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/AndroidSDK.h"
 #include "game/core/LayoutKit.h"
 #include "game/core/StarEnent.h"
 #include "game/exam/EventItem.h"
@@ -225,7 +226,9 @@ void BuildAdTip(GameObject* canvas, ExamScene* scene) {
     layout::MakePanel(tip, "Box", {0, 0}, {1100, 660}, kCard, 60, true);
     AddStarPicture(tip, "Star", {-300, 170}, 150);
     layout::MakeText(tip, "Text", "星星不够啦！", {90, 170}, {640, 160}, 96, kInk)->bold = true;
-    scene->lookADbtn = WideButton(tip, kLookAdBtn, "看广告", {-230, -140}, {440, 220}, kGreen,
+    // Where the reward is paid by a practice round, the button says so.
+    const char* look = AndroidSDK::RewardsWithPractice() ? "练一练" : "看广告";
+    scene->lookADbtn = WideButton(tip, kLookAdBtn, look, {-230, -140}, {440, 220}, kGreen,
                                   "ui/button/green", 72, kOnGreen);
     GameObject* icon = layout::MakeNode(scene->lookADbtn.get(), "Icon", {-160, 6}, {90, 90});
     auto* img = icon->AddComponent<engine::Image>();

@@ -35,6 +35,7 @@ const Color kSchoolBlue = Color::Bytes(41, 98, 160);
 const Color kZooGreen = Color::Bytes(30, 110, 60);
 const Color kRunBrown = Color::Bytes(160, 82, 20);
 const Color kExamRed = Color::Bytes(176, 48, 40);
+const Color kPracticeOrange = Color::Bytes(178, 84, 14);
 const Color kDim = Color(0, 0, 0, 0.55f);
 
 // A picture of a sprite fitted into size, or a soft disc of color when the sprite is missing.
@@ -52,11 +53,21 @@ void PictureOr(GameObject* parent, const std::string& name, const std::string& s
 GameObject* AreaButton(GameObject* parent, const std::string& name, const std::string& label,
                        Vector2 pos, Vector2 size, Color color, const std::string& sprite) {
     GameObject* btn = layout::MakeButton(parent, name, "", pos, size, color);
-    PictureOr(btn, "Picture", sprite, {0, 38}, {200, 200}, layout::kYellow);
-    layout::MakeText(btn, "Label", label, {0, -size.y / 2 + 58}, {size.x - 20, 90}, 68,
-                     Color::White())
+    const float picture = std::min(200.0f, size.x - 30);
+    PictureOr(btn, "Picture", sprite, {0, 38}, {picture, picture}, layout::kYellow);
+    layout::MakeText(btn, "Label", label, {0, -size.y / 2 + 58}, {size.x - 20, 90},
+                     size.x >= 280 ? 68 : 60, Color::White())
         ->bold = true;
     return btn;
+}
+
+// A padlock in the upper right corner of an area button, hidden until the button is locked.
+GameObject* ButtonLock(GameObject* btn, Vector2 size, const std::string& name) {
+    GameObject* lock = layout::MakePanel(btn, name, {size.x / 2 - 56, size.y / 2 - 56}, {100, 100},
+                                         layout::kCream, 50);
+    PictureOr(lock, "Lock", "ui/lock", {0, 0}, {72, 72}, layout::kInk);
+    lock->SetActive(false);
+    return lock;
 }
 
 // The letter chart's button: a card of letters like a first reading book, and its label.
@@ -191,16 +202,22 @@ StartScene* BuildHall() {
     // The yard: the pet walks up to 320 units either side of petpos and 170 above and below.
     hall->petpos = layout::MakeNode(canvas, "petpos", kPetPos, {0, 0});
 
-    // Area buttons on the right: the letter chart wide on top, zoo, runner game and exam below.
+    // Area buttons on the right: the letter chart wide on top; practice, zoo, runner game and
+    // exam below, all four of one size.
     const float right = kHalfW - kEdge;  // right edge of the button block
-    const float blockW = 920, gap = 40;
+    const float blockW = 1000, gap = 40;
     const float left = right - blockW;
     const Vector2 wide{blockW, 330};
-    const Vector2 small{(blockW - 2 * gap) / 3, 330};
+    const Vector2 small{(blockW - 3 * gap) / 4, 330};
     const float bottomY = -kHalfH + kEdge + 10 + small.y / 2;
     const float topY = bottomY + small.y / 2 + gap + wide.y / 2;
     hall->SchoolBtn = SchoolButton(canvas, {left + blockW / 2, topY}, wide);
     float x = left + small.x / 2;
+    GameObject* practice =
+        AreaButton(canvas, "PracticeBtn", "练一练", {x, bottomY}, small, kPracticeOrange, "ui/ear");
+    hall->PracticeBtn = practice;
+    hall->practiceLock = ButtonLock(practice, small, "PracticeLock");
+    x += small.x + gap;
     hall->ZooBtn = AreaButton(canvas, "ZooBtn", "宠物园", {x, bottomY}, small, kZooGreen,
                               "chibi_pets_pack/Textures/cat_01");
     x += small.x + gap;
@@ -208,11 +225,7 @@ StartScene* BuildHall() {
                                  "chibi_pets_pack/Textures/pony_01");
     hall->TestWordBtn = run;
     // A lock on the runner game while there is no pet to run with.
-    GameObject* lock = layout::MakePanel(run, "PetLock", {small.x / 2 - 56, small.y / 2 - 56},
-                                         {100, 100}, layout::kCream, 50);
-    PictureOr(lock, "Lock", "ui/lock", {0, 0}, {72, 72}, layout::kInk);
-    lock->SetActive(false);
-    hall->petLock = lock;
+    hall->petLock = ButtonLock(run, small, "PetLock");
     x += small.x + gap;
     hall->ExamBtn = AreaButton(canvas, "ExamBtn", "考试", {x, bottomY}, small, kExamRed, "ui/star");
 

@@ -55,6 +55,8 @@ void StartScene::Start() {
     bind(tipCloseBtn, &StartScene::CloseInfo);
     if (ParentsBtn) bind(ParentsBtn, &StartScene::OpenParents);
     bind(TestWordBtn, &StartScene::ToTestwrod);
+    if (PracticeBtn) bind(PracticeBtn, &StartScene::ToPractice);
+    if (GameObject* lock = practiceLock.get()) lock->SetActive(PracticeLocked());
 
     if (SoundManager::Instance) SoundManager::Instance->PlayBg(0);
     InitLetterSprite();
@@ -79,6 +81,20 @@ void StartScene::ToZoo() {
 void StartScene::ToExam() {
     Click();
     ChangeTo(SceneType::exam);
+}
+
+bool StartScene::PracticeLocked() const {
+    return !DataManager::Instance ||
+           DataManager::Instance->MainData.AlphabetLearn.StringList().empty();
+}
+
+void StartScene::ToPractice() {
+    if (PracticeLocked()) {
+        if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kPracticeLockedSound);
+        return;
+    }
+    Click();
+    ChangeTo(SceneType::practice);
 }
 
 void StartScene::OpenInfo() {

@@ -26,6 +26,8 @@ class StartScene : public engine::Component {
     static constexpr int kWalkState = 19;
     // Played when the runner game is tapped while there is no pet to run with.
     static constexpr const char* kRefuseSound = "game/click_error";
+    // Said when the practice button is touched before any letter is learned: "先去学拼音吧".
+    static constexpr const char* kPracticeLockedSound = "practice/locked";
 
     // Set by the layout.
     engine::Ref<engine::GameObject> SchoolBtn;
@@ -33,6 +35,9 @@ class StartScene : public engine::Component {
     engine::Ref<engine::GameObject> ExamBtn;
     engine::Ref<engine::GameObject> InfoBtn;
     engine::Ref<engine::GameObject> TestWordBtn;
+    // The practice screen; locked (practiceLock shown) until a letter is learned.
+    engine::Ref<engine::GameObject> PracticeBtn;
+    engine::Ref<engine::GameObject> practiceLock;
     engine::Ref<engine::GameObject> TipObj;
     engine::Ref<engine::GameObject> tipCloseBtn;
     // On the information panel: opens the parents' corner through its gate.
@@ -53,6 +58,9 @@ class StartScene : public engine::Component {
     void ToSchool();
     void ToZoo();
     void ToExam();
+    // The practice screen once a letter is learned; before that only the spoken "先去学拼音吧".
+    void ToPractice();
+    bool PracticeLocked() const;
     // Only while the Android side allows the information panel.
     void OpenInfo();
     void CloseInfo();

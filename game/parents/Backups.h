@@ -1,6 +1,9 @@
 // Dated copies of the saved progress in the data folder's "backups" folder: made on demand or
 // once a day, the newest seven of the app's own kept, checked before they replace anything.
 // Everything here works on the disk: the corner runs it on the save writer's thread.
+// A backup carries, beside the progress, the app's records kept under keys of their own (the
+// practice record, under "sides"): a restore puts them back (a backup without one clears it)
+// and a reset clears them, each after the copy of what it replaces.
 #pragma once
 
 #include <cstdint>

@@ -20,10 +20,58 @@
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 
 namespace parents {
 
 using engine::GameObject;
+
+namespace {
+
+// The practice page's view: every practised letter over its tones, by type, weakest first
+// (the lowest box, then the smallest share right, then the most tries).
+PracticeView MakePracticeView() {
+    PracticeView view;
+    AlphabetManeger* cat = AlphabetManeger::Instance.get();
+    if (!cat) return view;
+    const practice::PracticeBook book = practice::LoadBook();
+    auto weaker = [](const PracticeLine& a, const PracticeLine& b) {
+        const long long ra = static_cast<long long>(a.right) * b.tries;
+        const long long rb = static_cast<long long>(b.right) * a.tries;
+        if (a.box != b.box) return a.box < b.box;
+        if (ra != rb) return ra < rb;
+        return a.tries > b.tries;
+    };
+    std::vector<PracticeLine> all;
+    for (int t = 0; t < GameDefine::kLetterTypeCount; ++t) {
+        auto type = static_cast<GameDefine::LetterType>(t);
+        const auto* dic = cat->GetLetterDic(type);
+        if (!dic) continue;
+        std::vector<PracticeLine> lines;
+        for (const auto& [id, letter] : *dic) {
+            PracticeLine line;
+            line.letter = letter->letter;
+            line.box = practice::kBoxes;
+            for (int tone = 0; tone <= 4; ++tone) {
+                if (const practice::ReviewEntry* e = book.Find({id, tone})) {
+                    line.tries += e->tries;
+                    line.right += e->right;
+                    line.box = std::min(line.box, e->box);
+                }
+            }
+            if (line.tries > 0) lines.push_back(line);
+        }
+        std::stable_sort(lines.begin(), lines.end(), weaker);
+        all.insert(all.end(), lines.begin(), lines.end());
+        view.types.emplace_back(std::string(GameDefine::ToName(type)), std::move(lines));
+    }
+    std::stable_sort(all.begin(), all.end(), weaker);
+    all.resize(std::min<size_t>(all.size(), 5));
+    view.weakest = std::move(all);
+    return view;
+}
+
+}  // namespace
 using engine::PlayerPrefs;
 
 engine::Ref<ParentsCorner> ParentsCorner::Instance;
@@ -375,7 +423,7 @@ void ParentsCorner::ShowPage(int page) {
         _message.clear();
         if (cornerOpen()) Click();
     }
-    _page = std::clamp(page, 0, 3);
+    _page = std::clamp(page, 0, 4);
     RebuildPage();
 }
 
@@ -427,6 +475,9 @@ void ParentsCorner::RebuildPage() {
             BuildProgressPage(page, view);
             break;
         }
+        case 4:
+            BuildPracticePage(page, MakePracticeView());
+            break;
         default: {
             if (!_listed) ListBackups();
             BuildBackupPage(

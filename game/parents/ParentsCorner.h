@@ -57,7 +57,7 @@ class ParentsCorner : public engine::Component {
     void OpenCorner();
     void CloseCorner();
     bool cornerOpen() const;
-    void ShowPage(int page);  // 0 sound, 1 time, 2 progress, 3 backups
+    void ShowPage(int page);  // 0 sound, 1 time, 2 progress, 3 backups, 4 practice
 
     // Sound settings, applied at once and kept.
     bool musicOn() const { return _musicOn; }

@@ -89,10 +89,10 @@ GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string
 GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
     GameObject* frame = layout::MakeFullPanel(host, kCornerPanel, layout::kCream, kCatches);
     layout::MakeText(frame, "Title", "家长中心", {0, 450}, {900, 110}, 70)->bold = true;
-    static const char* const kPages[] = {"声音", "时间", "学习记录", "备份"};
-    for (int i = 0; i < 4; ++i) {
+    static const char* const kPages[] = {"声音", "时间", "学习记录", "备份", "练习"};
+    for (int i = 0; i < 5; ++i) {
         GameObject* b = layout::MakeButton(frame, "PageBtn" + std::to_string(i), kPages[i],
-                                           {-690, 250 - i * 200.0f}, {420, 170}, kBlueBtn, "", 56);
+                                           {-690, 300 - i * 176.0f}, {420, 160}, kBlueBtn, "", 56);
         OnClick(b, [corner, i] { corner->ShowPage(i); });
     }
     GameObject* close = layout::MakeButton(frame, "CornerCloseBtn", "关闭", {690, 430}, {340, 170},
@@ -182,6 +182,51 @@ void BuildProgressPage(GameObject* page, const ProgressView& view) {
         Line(page, "SaveWarning", "注意：学习进度没能保存（存储空间满了或不能写入）。", {-60, -390},
              {1200, 60}, 40, kWarn);
     }
+}
+
+namespace {
+
+// "b 5次 80% 第2盒"
+std::string Describe(const PracticeLine& l) {
+    const int share = l.tries > 0 ? (l.right * 100 + l.tries / 2) / l.tries : 0;
+    return l.letter + " " + std::to_string(l.tries) + "次 " + std::to_string(share) + "% 第" +
+           std::to_string(l.box) + "盒";
+}
+
+// The lines of a list, as many as fit one row of the page; the rest counted.
+std::string Row(const std::vector<PracticeLine>& lines, size_t fit) {
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < fit; ++i)
+        out += (i ? "　" : "") + Describe(lines[i]);
+    if (lines.size() > fit) out += "　等 " + std::to_string(lines.size()) + " 个";
+    return out;
+}
+
+}  // namespace
+
+void BuildPracticePage(GameObject* page, const PracticeView& view) {
+    float y = 330;
+    if (view.weakest.empty()) {
+        Line(page, "PracticeNone", "还没有练习过。在大厅点“练一练”开始。", {-60, y}, {1200, 64},
+             42);
+        return;
+    }
+    Line(page, "WeakTitle", "最需要多练的字母：", {-60, y}, {1200, 64}, 42);
+    y -= 62;
+    Line(page, "Weakest", Row(view.weakest, 5), {-60, y}, {1200, 60}, 36);
+    y -= 84;
+    for (const auto& [type, lines] : view.types) {
+        Line(page, "PracticeType_" + type, type + "：" + (lines.empty() ? "还没有练习" : ""),
+             {-60, y}, {1200, 56}, 38);
+        y -= 52;
+        if (!lines.empty()) {
+            Line(page, "PracticeRow_" + type, Row(lines, 4), {-60, y}, {1200, 52}, 32);
+            y -= 60;
+        }
+    }
+    Line(page, "PracticeNote",
+         "盒子 1 到 5：答对一次升一盒，答错回到第 1 盒；第 1 盒的字母最先再练。", {-60, -370},
+         {1200, 52}, 30);
 }
 
 void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,

@@ -1,4 +1,4 @@
-// Layouts of the parents' corner: the gate, the corner with its four pages, the confirmation
+// Layouts of the parents' corner: the gate, the corner with its five pages, the confirmation
 // box and the rest screen. Text may be read here; touch targets stay as big as elsewhere.
 #pragma once
 
@@ -35,13 +35,27 @@ struct ProgressView {
     bool saveFailed = false;
 };
 
+// One practised letter on the practice page: its review over all its tones.
+struct PracticeLine {
+    std::string letter;
+    int tries = 0;  // questions asked
+    int right = 0;  // of them right
+    int box = 1;    // the lowest box of its items, 1 to 5
+};
+struct PracticeView {
+    std::vector<PracticeLine> weakest;  // the five weakest letters, weakest first
+    // Per letter type (its name), the practised letters, weakest first.
+    std::vector<std::pair<std::string, std::vector<PracticeLine>>> types;
+};
+
 void BuildSoundPage(engine::GameObject* page, ParentsCorner* corner);
 void BuildTimePage(engine::GameObject* page, ParentsCorner* corner);
 void BuildProgressPage(engine::GameObject* page, const ProgressView& view);
+void BuildPracticePage(engine::GameObject* page, const PracticeView& view);
 void BuildBackupPage(engine::GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
-                     const std::string& notice, std::function<void()> backupNow, std::function<void(size_t)> restore,
-                     std::function<void()> reset);
+                     const std::string& notice, std::function<void()> backupNow,
+                     std::function<void(size_t)> restore, std::function<void()> reset);
 
 // A question with 确定 and 取消 over everything under host.
 engine::GameObject* BuildConfirm(engine::GameObject* host, const std::string& question,

@@ -159,6 +159,11 @@ void DataManager::SaveData() {
     _writer->Submit(dataKey, std::move(text), _alongside);
 }
 
+void DataManager::SaveSide(const std::string& key, std::string text) {
+    engine::PlayerPrefs::SetString(key, text);
+    _writer->SubmitPlain(key, std::move(text));
+}
+
 void DataManager::TestData() {
     if (!MainData.PetName.arrayStr) return;
     for (const std::string& s : *MainData.PetName.arrayStr) engine::Log::Info(s);

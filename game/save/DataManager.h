@@ -38,6 +38,10 @@ class DataManager : public engine::Component {
     // happen on the writer thread (FinishSaves waits for them). A document that is already on
     // disk as it stands is not written again.
     void SaveData();
+    // Writes a side record (one of the app's own settings keys beside the progress, such as the
+    // practice state) through the same writer: its text is put in the store at once and the
+    // store is written away from the frame, as a save of the progress is.
+    void SaveSide(const std::string& key, std::string text);
     // Waits until every save handed to the writer has finished and reports them as Update does.
     void FinishSaves();
 

@@ -1,6 +1,7 @@
 // The progress writer thread.
 #include "game/save/SaveWriter.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/Log.h"
@@ -19,9 +20,18 @@ SaveWriter::~SaveWriter() {
 
 void SaveWriter::Submit(std::string key, std::string document,
                         std::vector<std::pair<std::string, int32_t>> alongside) {
+    Queue(Job{std::move(key), std::move(document), std::move(alongside), nullptr, nullptr});
+}
+
+void SaveWriter::SubmitPlain(std::string key, std::string document) {
+    Job job{std::move(key), std::move(document), {}, nullptr, nullptr};
+    job.plain = true;
+    Queue(std::move(job));
+}
+
+void SaveWriter::Queue(Job job) {
     if constexpr (!engine::kHasThreads) {
         // One thread only (the browser): the document is written here and now.
-        Job job{std::move(key), std::move(document), std::move(alongside), nullptr, nullptr};
         Event event;
         Write(job, event);
         std::lock_guard lock(mutex_);
@@ -30,7 +40,6 @@ void SaveWriter::Submit(std::string key, std::string document,
     }
     {
         std::lock_guard lock(mutex_);
-        Job job{std::move(key), std::move(document), std::move(alongside), nullptr, nullptr};
         // A document still waiting holds nothing the newer one does not.
         if (!pending_.empty() && !pending_.back().work && pending_.back().key == job.key) {
             pending_.back() = std::move(job);
@@ -102,7 +111,8 @@ void SaveWriter::Write(Job& job, Event& event) {
         return;  // on disk as it stands
     }
     engine::Log::CaptureOnThisThread(&event.logLines);
-    auto stored = AESEncryption::Md5Encrypt(job.document);
+    auto stored = job.plain ? std::optional<std::string>(job.document)
+                            : AESEncryption::Md5Encrypt(job.document);
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {

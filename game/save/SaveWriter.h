@@ -27,6 +27,9 @@ class SaveWriter {
     // `alongside` are settings written in the same store save as the document.
     void Submit(std::string key, std::string document,
                 std::vector<std::pair<std::string, int32_t>> alongside = {});
+    // As Submit, for a side record kept as plain text (the practice state): stored as it
+    // stands, not enciphered.
+    void SubmitPlain(std::string key, std::string document);
 
     // Runs work on the writer thread once every document handed in before it is written (the
     // disk work of backups, restores and resets); `done`, when given, runs on the owner's
@@ -55,7 +58,9 @@ class SaveWriter {
         std::vector<std::pair<std::string, int32_t>> alongside;
         std::function<void()> work;  // posted work in place of a document
         std::function<void()> done;
+        bool plain = false;  // stored as it stands
     };
+    void Queue(Job job);
     void Run();
     void Write(Job& job, Event& event);
 

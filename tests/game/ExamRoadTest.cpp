@@ -95,11 +95,12 @@ TEST_F(ExamRoadTest, SixRightPaySixThenFiveRightAfterAnAdKeepTheEarlierGrade) {
         EXPECT_EQ(Rights(data.ReportList[0]), 6);
     }
     engine::Engine::Shutdown();
-    // 16 stars are short of the second exam's 40: the demo ad opens it at no cost.
+    // 16 stars are short of the second exam's 40: a practice round in place of an ad (two
+    // right answers in it pay two stars) opens it at no cost.
     ASSERT_EQ(RunExam("exam_five.play", 12), 0) << output_;
     ExpectRoundTrip();
     const AllGameData& data = Stored();
-    EXPECT_EQ(data.StarNum.DataInt(), 16);
+    EXPECT_EQ(data.StarNum.DataInt(), 16 + 2);
     EXPECT_EQ(data.AlphabetLearnType.IntList(), std::vector<int32_t>{60});
     EXPECT_EQ(data.ExamReport.StringList(), (std::vector<std::string>{"单韵母", "单韵母"}));
     EXPECT_EQ(data.ExamReport.IntList(), (std::vector<int32_t>{60, 50}));

@@ -460,6 +460,26 @@ TEST_F(HallTest, WithAPetEachAreaButtonOpensItsScreenTheRunnerGameWithoutAClick)
     }
 }
 
+TEST_F(HallTest, PracticeIsLockedUntilALetterIsLearnedThenOpensThePracticeScreen) {
+    StartScene* hall = OpenHall();
+    ASSERT_NE(hall->PracticeBtn.get(), nullptr);
+    EXPECT_TRUE(hall->practiceLock->activeInHierarchy());
+    events_.clear();
+    Tap("PracticeBtn");
+    Frames(3);
+    EXPECT_EQ(SceneManager::activeSceneName(), "hall");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{StartScene::kPracticeLockedSound});
+
+    DataManager::Instance->MainData.AlphabetLearn.AddKeyValue("31", 1);
+    hall = OpenHall();
+    EXPECT_FALSE(hall->practiceLock->activeInHierarchy());
+    events_.clear();
+    Tap("PracticeBtn");
+    Frames(3);
+    EXPECT_EQ(SceneManager::activeSceneName(), "practice");
+    EXPECT_EQ(Clicks(), 1);
+}
+
 TEST_F(HallTest, WithoutAPetTheRunnerGameIsLockedAndATapOnlySaysNo) {
     StartScene* hall = OpenHall();
     EXPECT_TRUE(hall->petLock->activeInHierarchy());
@@ -539,7 +559,7 @@ TEST_F(HallTest, TouchTargetsAreBigApartClearOfTheEdgeAndOfTheWalkingPet) {
         }
     };
     auto screen = buttons();
-    ASSERT_EQ(screen.size(), 5u);
+    ASSERT_EQ(screen.size(), 6u);
     check(screen);
     // Nothing that is drawn on its own overlaps a button: the board and the star counter.
     for (const char* name : {"BoardFrame", hall::kStarCounter}) {

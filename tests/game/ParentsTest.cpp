@@ -19,6 +19,7 @@
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
 #include "game/save/AESEncryption.h"
+#include "game/save/PracticeStore.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
 #include "tests/game/AppRun.h"
@@ -176,6 +177,84 @@ TEST_F(ParentsWorld, ARestoreKeepsACopyFirstOrReplacesNothingAndIsNeitherEarnedN
     Step(1.0f / 60, 3);
     EXPECT_EQ(Corner().starsEarned(), earned);
     EXPECT_EQ(Corner().starsSpent(), spent);
+}
+
+// The practice record rides along: written into each backup, put back by a restore (cleared
+// when the backup has none), cleared by a reset; a backup file sets no other settings key.
+TEST_F(ParentsWorld, BackupsCarryThePracticeRecordAndOnlyIt) {
+    Learn(5);
+    practice::PracticeBook a;
+    a.Record({31, 2}, {true, 0}, 100);
+    practice::SaveBook(a);
+    DataManager::Instance->FinishSaves();
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    const fs::path withA = Backups::List().front().file;
+    const auto doc = nlohmann::json::parse(ReadFile(withA));
+    EXPECT_EQ(doc["sides"][practice::kStoreKey], a.ToJson());
+
+    practice::PracticeBook b = a;
+    b.Record({32, 0}, {false, 0}, 101);
+    practice::SaveBook(b);
+    now_ = kDay + 10;
+    Corner().ResetProgress();
+    DataManager::Instance->FinishSaves();
+    EXPECT_FALSE(PlayerPrefs::HasKey(practice::kStoreKey));
+    const auto beforeReset = nlohmann::json::parse(ReadFile(Backups::List().front().file));
+    EXPECT_EQ(beforeReset["kind"], "before-reset");
+    EXPECT_EQ(beforeReset["sides"][practice::kStoreKey], b.ToJson());
+
+    now_ = kDay + 20;
+    Corner().RestoreBackup(withA);
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kStoreKey), a.ToJson());
+    EXPECT_EQ(practice::LoadBook().ToJson(), a.ToJson());
+
+    // A backup from before practice was kept, and one that names other keys.
+    nlohmann::json old = doc;
+    old.erase("sides");
+    WriteFile(Backups::Folder() / "progress-20260101-100000-000-manual.json", old.dump());
+    now_ = kDay + 30;
+    Corner().RestoreBackup(Backups::Folder() / "progress-20260101-100000-000-manual.json");
+    DataManager::Instance->FinishSaves();
+    EXPECT_FALSE(PlayerPrefs::HasKey(practice::kStoreKey));
+    nlohmann::json other = doc;
+    other["sides"] = {{"parents.music", "0"}, {practice::kStoreKey, "not a record"}};
+    WriteFile(Backups::Folder() / "progress-20260101-110000-000-manual.json", other.dump());
+    PlayerPrefs::SetInt("parents.music", 1);
+    now_ = kDay + 40;
+    Corner().RestoreBackup(Backups::Folder() / "progress-20260101-110000-000-manual.json");
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(PlayerPrefs::GetInt("parents.music"), 1);
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kStoreKey), "not a record");
+    // Read by the practice screen, it is kept aside and practice starts afresh.
+    EXPECT_TRUE(practice::LoadBook().entries().empty());
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kAsideKey), "not a record");
+}
+
+TEST_F(ParentsWorld, ThePracticePageShowsEachLetterByTypeTheWeakestFirst) {
+    Corner().OpenCorner();
+    Corner().ShowPage(4);
+    Step();
+    auto text = [](const char* name) {
+        engine::GameObject* go = engine::GameObject::Find(name);
+        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    EXPECT_EQ(text("PracticeNone"), "还没有练习过。在大厅点“练一练”开始。");
+    practice::PracticeBook book;
+    for (int i = 0; i < 3; ++i) book.Record({31, 0}, {true, 0}, 5);  // a: box 4
+    book.Record({31, 2}, {true, 0}, 5);                              // a in tone 2: box 2
+    book.Record({1, 0}, {false, 0}, 5);                              // b: box 1
+    book.Record({1, 0}, {true, 0}, 5);                               // ... box 2, 1 of 2
+    book.Record({32, 0}, {false, 0}, 5);                             // o: box 1, 0 of 1
+    practice::SaveBook(book);
+    Corner().ShowPage(4);
+    Step();
+    EXPECT_EQ(text("Weakest"), "o 1次 0% 第1盒　b 2次 50% 第2盒　a 4次 100% 第2盒");
+    EXPECT_EQ(text("PracticeRow_声母"), "b 2次 50% 第2盒");
+    EXPECT_EQ(text("PracticeRow_单韵母"), "o 1次 0% 第1盒　a 4次 100% 第2盒");
+    EXPECT_EQ(text("PracticeType_复韵母"), "复韵母：还没有练习");
 }
 
 TEST_F(ParentsWorld, ABackupThatDoesNotReadReplacesNothing) {

@@ -94,6 +94,8 @@ PictureList DrawIcons(const EmojiFont& font) {
         out.push_back({"icon/" + std::to_string(size), master.Resized(size, size)});
     }
     out.push_back({"ui/restPet", RestPet(font)});
+    // The ear of the practice screen's listen button and of the hall's practice button.
+    out.push_back({"ui/ear", FitEmoji(font.Render(U'\U0001F442'), 256)});
     return out;
 }
 
