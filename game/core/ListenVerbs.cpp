@@ -1,5 +1,6 @@
 // Play-script verbs that speak to the app: a WAV file, or the app's own clip of what is being
 // asked, fed to the microphone as if the child said it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -76,8 +77,9 @@ void RegisterListenVerbs() {
         {0, 1,
          [](const ScriptLine& l) {
              int t = 0;
-             if (!l.args.empty() && (!PlayScript::ParseInt(l.args[0], t) || t < 0 || t > 4))
-                 return "say-asked takes a tone 0 to 4, not '" + l.args[0] + "'";
+             if (!l.args.empty() && l.args[0] != "other" &&
+                 (!PlayScript::ParseInt(l.args[0], t) || t < 0 || t > 4))
+                 return "say-asked takes a tone 0 to 4 or other, not '" + l.args[0] + "'";
              return std::string();
          },
          [](PlayScript::Context& c) {
@@ -96,7 +98,12 @@ void RegisterListenVerbs() {
                      return false;
                  }
                  int tone = Listening::askedTone();
-                 if (!c.line.args.empty()) PlayScript::ParseInt(c.line.args[0], tone);
+                 if (!c.line.args.empty() && c.line.args[0] == "other") {
+                     // The next tone round the four (the plain reading is the first tone).
+                     tone = std::max(tone, 1) % 4 + 1;
+                 } else if (!c.line.args.empty()) {
+                     PlayScript::ParseInt(c.line.args[0], tone);
+                 }
                  std::string name =
                      std::to_string(Listening::askedLetter()) + "-" + std::to_string(tone);
                  SoundManager* sound = SoundManager::Instance.get();

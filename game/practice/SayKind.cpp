@@ -12,9 +12,13 @@
 namespace practice {
 namespace {
 
-bool IsInitial(const Letter& l) { return l.letterType == GameDefine::LetterType::声母; }
+bool IsInitial(const Letter& l) {
+    return l.letterType == GameDefine::LetterType::声母;
+}
 
-std::string Clip(ItemKey item) { return std::to_string(item.id) + "-" + std::to_string(item.tone); }
+std::string Clip(ItemKey item) {
+    return std::to_string(item.id) + "-" + std::to_string(item.tone);
+}
 
 class SayQuestion : public Question {
   public:
@@ -48,7 +52,11 @@ class SayQuestion : public Question {
         if (answered_) return;
         Listen();
     }
-    bool Answerable() const override { return false; }
+    // It takes an answer while it listens (spoken, never touched).
+    bool Answerable() const override {
+        const ListenAttempt* a = attempt_.get();
+        return host_ && !answered_ && a && a->listening();
+    }
     engine::GameObject* ScriptTarget(bool) const override { return nullptr; }
 
   private:
