@@ -97,13 +97,28 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     // A tongue half way out to an item.
     TapBoard(game, game->itemObj[0]->transform()->anchoredPosition());
     engine::Engine::Step(3);
-    Take("drag_game_tongue");
+    Shot tongueShot = Take("drag_game_tongue");
+    GameObject* tongue = nullptr;
+    for (auto& t : game->tongueObj) {
+        if (t->transform()->sizeDelta().x > 40) tongue = t.get();
+    }
+    ASSERT_NE(tongue, nullptr);
+    // The middle of the stretched tongue shows the tongue, not the board.
+    engine::Transform* tt = tongue->transform();
+    const Vector2 middle = tt->LocalToWorld().Apply(tt->rect().center());
+    EXPECT_FALSE(Near(ColorAt(tongueShot, middle), board)) << "the tongue is drawn";
 
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     AlphabetManeger::Instance->SetLearnWord(AlphabetManeger::Instance->GetRandomWord(1));
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     EXPECT_TRUE(game->hasPet());
-    Take("drag_game_pet");
+    Shot petShot = Take("drag_game_pet");
+    // The pet stands where it is, drawn over the board.
+    const Vector2 petAt = game->_pet->transform()->position().xy();
+    const int all = petShot.CountWhere(petAt, {160, 160}, [](screenshot::Pixel) { return true; });
+    const int boardOnly =
+        petShot.Count(petAt, {160, 160}, game->GetComponent<engine::Image>()->color, 10);
+    EXPECT_LT(boardOnly, all / 2) << "the pet covers the board where it stands";
 
     game->endTipObj->SetActive(true);
     Shot end = Take("drag_game_end");
