@@ -99,12 +99,12 @@ TEST_F(WidgetScreenshotTest, TilesAndWordCells) {
     Tile(48, 0, {360, y});
     Alphabet* ying = Tile(86, 2, {740, y});
     // Word cells: xue and qu (ü without its dots, the mark on e and on the bare u), nü (the
-    // mark over the dots) at the factory's scale 3, and ba and jun in the compact cell.
+    // mark over the dots) at the factory's scale 3, and ba and ju in the compact cell.
     Cell("wordcell", 14, "学", {-560, -200}, 3);
     Cell("wordcell", 7, "女", {-120, -200}, 3);
     Cell("wordcell", 13, "去", {320, -200}, 3);
     Cell("wordcell2", 1, "爸", {700, -130}, 1);
-    Cell("wordcell2", 12, "军", {700, -310}, 1);
+    Cell("wordcell2", 12, "举", {700, -310}, 1);
 
     Shot shot = Take("widgets-tiles");
     ASSERT_TRUE(shot.ok());
