@@ -24,6 +24,7 @@
 #include "game/widgets/PetManeger.h"
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "game/widgets/WordCell.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
 
@@ -109,15 +110,30 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     EXPECT_FALSE(Near(ColorAt(tongueShot, middle), board)) << "the tongue is drawn";
 
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
-    AlphabetManeger::Instance->SetLearnWord(AlphabetManeger::Instance->GetRandomWord(1));
+    // The lesson's word of b with a picture (笔, a pencil), on items 0 and 1 beside its word.
+    WordPtr pencil;
+    for (const WordPtr& w : *AlphabetManeger::Instance->allWord.Find(1))
+        if (w->word == "笔") pencil = w;
+    ASSERT_NE(pencil, nullptr);
+    AlphabetManeger::Instance->SetLearnWord(pencil);
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     EXPECT_TRUE(game->hasPet());
-    Shot petShot = Take("drag_game_pet");
+    Shot pet = Take("drag_game_pet");
+    for (int i : {0, 1}) {
+        GameObject* item = game->itemObj[static_cast<size_t>(i)].get();
+        WordCell* cell = nullptr;
+        for (int k = 0; k < item->childCount() && !cell; ++k)
+            cell = item->child(k)->GetComponent<WordCell>();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->showsPicture());
+        Vector2 at = cell->picture->transform()->position().xy();
+        EXPECT_GT(pet.Count(at, {40, 40}, engine::Color::White(), 10), 20) << i;
+    }
     // The pet stands where it is, drawn over the board.
     const Vector2 petAt = game->_pet->transform()->position().xy();
-    const int all = petShot.CountWhere(petAt, {160, 160}, [](screenshot::Pixel) { return true; });
+    const int all = pet.CountWhere(petAt, {160, 160}, [](screenshot::Pixel) { return true; });
     const int boardOnly =
-        petShot.Count(petAt, {160, 160}, game->GetComponent<engine::Image>()->color, 10);
+        pet.Count(petAt, {160, 160}, game->GetComponent<engine::Image>()->color, 10);
     EXPECT_LT(boardOnly, all / 2) << "the pet covers the board where it stands";
 
     game->endTipObj->SetActive(true);
