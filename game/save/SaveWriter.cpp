@@ -116,7 +116,9 @@ void SaveWriter::Write(Job& job, Event& event) {
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {
-        engine::PlayerPrefs::SetStringWithInts(job.key, *stored, job.alongside);
+        // A side record is put in the store by its owner on the main thread when it is handed
+        // in: setting it here again could put back an older one over a newer one still waiting.
+        if (!job.plain) engine::PlayerPrefs::SetStringWithInts(job.key, *stored, job.alongside);
         // A failed write has logged its own line.
         event.saved = engine::PlayerPrefs::Save();
     }

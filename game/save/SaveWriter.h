@@ -27,8 +27,8 @@ class SaveWriter {
     // `alongside` are settings written in the same store save as the document.
     void Submit(std::string key, std::string document,
                 std::vector<std::pair<std::string, int32_t>> alongside = {});
-    // As Submit, for a side record kept as plain text (the practice state): stored as it
-    // stands, not enciphered.
+    // As Submit, for a side record kept as plain text (the practice state), which the caller
+    // has already put in the store on its own thread: the writer only writes the store.
     void SubmitPlain(std::string key, std::string document);
 
     // Runs work on the writer thread once every document handed in before it is written (the

@@ -128,7 +128,7 @@ TEST_F(PracticeKindsTest, BlendSpellsUmlautWithoutDotsAfterJQX) {
     const auto ctx = Context();
     bool seen = false;
     for (int n = 0; n < 30; ++n) {
-        auto q = Make(kind, {IdOf("ü"), 2}, ctx);  // 菊 jú
+        auto q = Make(kind, {IdOf("ü"), 3}, ctx);  // 举 jǔ
         ASSERT_NE(q, nullptr);
         for (const auto& o : q->options) {
             if (!o.right) continue;
