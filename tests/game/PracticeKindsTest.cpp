@@ -124,7 +124,7 @@ TEST_F(PracticeKindsTest, BlendOffersThreeRealSyllablesSpelledWithoutCharacters)
 
 TEST_F(PracticeKindsTest, BlendSpellsUmlautWithoutDotsAfterJQX) {
     practice::BlendKind kind;
-    Learn({IdOf("j"), IdOf("q"), IdOf("ü"), IdOf("n"), IdOf("l")});
+    Learn({IdOf("j"), IdOf("q"), IdOf("ü"), IdOf("l")});
     const auto ctx = Context();
     bool seen = false;
     for (int n = 0; n < 30; ++n) {
