@@ -98,6 +98,8 @@ class ExamScene : public engine::Component {
 
     // Binds the buttons and fills the front page.
     void Start() override;
+    // Gives back the stars held from the counters.
+    void OnDestroy() override;
 
     // ---- the exam run
     void InitBtn();
@@ -160,10 +162,13 @@ class ExamScene : public engine::Component {
 
   private:
     engine::Routine ResultAfterDelay();
+    // Holds held stars of the reward back from the star counters while the panel counts.
+    void HoldStars(int held);
     // The finished types (keys naming no type are skipped and reported once).
     std::vector<GameDefine::LetterType> FinishedTypes();
     GameDefine::ExamType DrawExamType();
 
+    int _heldStars = 0;
     bool _started = false;
     bool _lastAnswered = false;
     bool _answered = false;
