@@ -119,6 +119,7 @@ std::string FolderMark() {
 struct Reading {
     bool ok = false;
     std::string made, kind, folder;
+    int stars = 0, learned = 0;
 };
 using FileVersion = std::tuple<std::string, uintmax_t, int64_t, int64_t>;
 
@@ -159,6 +160,8 @@ Reading ReadBackup(const fs::path& file, std::string* stored, std::string& why) 
     r.made = field("made");
     r.kind = field("kind");
     r.folder = field("folder");
+    r.stars = check.StarNum.DataInt();
+    r.learned = static_cast<int>(check.AlphabetLearn.StringList().size());
     if (stored) *stored = progress;
     return r;
 }
@@ -293,6 +296,8 @@ std::vector<BackupEntry> Backups::List() {
         e.made = r.made;
         e.kind = r.kind;
         e.own = !mark.empty() && r.folder == mark;
+        e.stars = r.stars;
+        e.learned = r.learned;
         out.push_back(std::move(e));
     }
     std::sort(out.begin(), out.end(), Newer);

@@ -272,11 +272,14 @@ void ParentsCorner::SetVolume(int percent) {
 // ---- gate -----------------------------------------------------------------------------------
 
 void ParentsCorner::NewGateDigits() {
-    _gateDigits.clear();
-    while (_gateDigits.size() < 3) {
-        char d = static_cast<char>('0' + engine::Random::Range(0, 10));
-        if (_gateDigits.find(d) == std::string::npos) _gateDigits += d;
-    }
+    // Two factors with a two-digit product: nothing a child finds by tapping one key.
+    int a = 0, b = 0;
+    do {
+        a = engine::Random::Range(2, 10);
+        b = engine::Random::Range(2, 10);
+    } while (a * b < 10);
+    _gateDigits = std::to_string(a * b);
+    _gateQuestion = GateQuestion(a, b);
     _gateTyped = 0;
 }
 
@@ -285,7 +288,8 @@ void ParentsCorner::OpenGate(std::function<void()> onPass) {
     CloseGate();
     _onPass = std::move(onPass);
     NewGateDigits();
-    BuildGate(Host(), this, _gateDigits);
+    BuildGate(Host(), this, _gateQuestion);
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kAskParentsClip);
 }
 
 bool ParentsCorner::gateOpen() const {
@@ -297,7 +301,10 @@ void ParentsCorner::GateDigit(int d) {
     if (!gateOpen() || _gateDigits.empty()) return;
     if (_gateDigits[_gateTyped] == static_cast<char>('0' + d)) {
         Click();
-        if (++_gateTyped < _gateDigits.size()) return;
+        if (++_gateTyped < _gateDigits.size()) {
+            ShowGateTyped(Host(), _gateDigits.substr(0, _gateTyped));
+            return;
+        }
         auto pass = std::move(_onPass);
         CloseGate();
         if (pass) pass();
@@ -308,16 +315,16 @@ void ParentsCorner::GateDigit(int d) {
     NewGateDigits();
     if (GameObject* gate = ChildNamed(Host(), kGatePanel)) {
         if (GameObject* ask = gate->FindChild("Ask")) {
-            if (auto* t = ask->GetComponent<engine::Text>()) {
-                t->text = "请依次点出：" + DigitWords(_gateDigits);
-            }
+            if (auto* t = ask->GetComponent<engine::Text>()) t->text = _gateQuestion;
         }
     }
+    ShowGateTyped(Host(), "");
 }
 
 void ParentsCorner::CloseGate() {
     DestroyChild(Host(), kGatePanel);
     _gateDigits.clear();
+    _gateQuestion.clear();
     _gateTyped = 0;
     _onPass = nullptr;
 }
@@ -366,6 +373,7 @@ void ParentsCorner::RebuildPage() {
         old->SetName("OldPage");
         GameObject::Destroy(old);
     }
+    MarkPageTab(frame, _page);
     GameObject* page = GameObject::Create("Page", frame);
     page->transform()->SetSizeDelta({1340, 800});
     page->transform()->SetLocalPosition({220, -90, 0});
@@ -416,8 +424,9 @@ void ParentsCorner::RebuildPage() {
                     if (i >= _backups.size() || _diskBusy) return;
                     Click();
                     auto file = _backups[i].file;
+                    // Lines short enough for the box: text is wrapped only where told.
                     Confirm("用 " + _backups[i].made +
-                                " 的备份替换现在的学习进度吗？\n现在的进度会先备份。",
+                                " 的备份\n替换现在的学习进度吗？\n现在的进度会先备份。",
                             [this, file] { RestoreBackup(file); });
                 },
                 [this] {
