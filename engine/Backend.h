@@ -45,6 +45,8 @@ class Backend {
     // Sound: returns a channel, or -1.
     virtual int PlayClip(const AudioClip& /*clip*/, bool /*loop*/, float /*volume*/) { return -1; }
     virtual void StopChannel(int /*channel*/) {}
+    // Pauses (or resumes) a channel where it is.
+    virtual void PauseChannel(int /*channel*/, bool /*pause*/) {}
     virtual void SetChannelVolume(int /*channel*/, float /*volume*/) {}
     // Frees the clip's decoded sound, at once or as soon as no channel plays it any more; a
     // later play decodes it again.

@@ -83,6 +83,7 @@ class SdlBackend : public Backend {
     bool Screenshot(const fs::path& file) override;
     int PlayClip(const AudioClip& clip, bool loop, float volume) override;
     void StopChannel(int channel) override;
+    void PauseChannel(int channel, bool pause) override;
     void SetChannelVolume(int channel, float volume) override;
     void ReleaseClip(const AudioClip& clip) override;
     void SetFullscreen(bool on) override;

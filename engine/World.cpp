@@ -72,6 +72,12 @@ void World::RunRoutines(WaitKind kind) {
             continue;
         }
         auto& p = r->handle.promise();
+        if (owner->gameObject()->heldInHierarchy()) {
+            // Held: no time passes for it.
+            if (kind == WaitKind::Seconds && p.wait == WaitKind::Seconds)
+                p.until += Time::deltaTime();
+            continue;
+        }
         bool ready = false;
         if (kind == WaitKind::EndOfFrame) {
             ready = p.wait == WaitKind::EndOfFrame;
@@ -220,6 +226,7 @@ void World::Reset() {
     pendingStart.clear();
     destroyQueue.clear();
     componentDestroyQueue.clear();
+    screenHolds.clear();
     Tweens::Clear();
 }
 
