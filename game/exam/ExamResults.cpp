@@ -128,6 +128,8 @@ void ExamScene::HoldStars(int held) {
 
 void ExamScene::OnDestroy() {
     HoldStars(0);
+    if (_leaveHeld && SoundManager::Instance) SoundManager::Instance->ReleaseSounds();
+    _leaveHeld = false;
 }
 
 void ExamScene::ExamEnd() {

@@ -439,6 +439,11 @@ TEST_F(ExamTest, BackDuringTheExamAsksFirst) {
         EXPECT_EQ(scene->leaveTipObj->FindChild("Question")->GetComponent<engine::Text>()->text,
                   "要离开考试吗？");
         EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kLeaveClip});
+        // While it asks, the exam stands still: no next question, nothing more said.
+        const size_t asked = scene->examDatalist.size();
+        Seconds(10);
+        EXPECT_EQ(scene->examDatalist.size(), asked);
+        EXPECT_TRUE(Heard().empty());
         Tap(c.leave ? exam::kLeaveBtn : exam::kStayBtn);
         Frames(3);
         EXPECT_EQ(engine::SceneManager::activeSceneName(), c.scene);
