@@ -25,7 +25,14 @@ std::string OneLine(std::string text) {
 DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
-    FinishSaves();
+    _writer->Finish();
+    // What the writer said is still logged; the owners' finishing steps are not run, since
+    // those owners may be gone already.
+    _writer->TakeEvents(_events);
+    for (const SaveWriter::Event& e : _events) {
+        for (const std::string& line : e.logLines) engine::Log::Info(line);
+    }
+    _events.clear();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -137,6 +144,15 @@ void DataManager::SaveData() {
         return;
     }
     if (_saveHeld) return;
+    if (MainData.ReportList.size() > kMaxStoredReports) {
+        // Progress the app could not read back is never written over what it can.
+        if (!_saveFailed) {
+            engine::Log::Info("progress holds more than " + std::to_string(kMaxStoredReports) +
+                              " exam reports; it is not saved");
+        }
+        _saveFailed = true;
+        return;
+    }
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
