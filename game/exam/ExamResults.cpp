@@ -9,6 +9,7 @@
 #include "game/content/GameDefine.h"
 #include "game/core/AndroidSDK.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
 #include "game/exam/ExamReportItem.h"
@@ -21,9 +22,7 @@ using GameDefine::SceneType;
 
 namespace {
 
-void Click() {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayClick();
-}
+using screen::Click;
 
 void SetInteractable(GameObject* go, bool on) {
     if (!go) return;
