@@ -65,11 +65,7 @@ target_link_options(pinyin-pets PRIVATE
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PP_WEB_DIR}/library_funcs.json
     -lidbfs.js --preload-file ${PP_WEB_DATA}@/)
 set_target_properties(pinyin-pets PROPERTIES SUFFIX ".js")
-# The page itself: web/shell.html with the app's script in place.
-add_custom_command(TARGET pinyin-pets POST_BUILD
-    COMMAND sed "s|{{{ SCRIPT }}}|<script async src=\"pinyin-pets.js\"></script>|"
-            ${PP_WEB_DIR}/shell.html > ${CMAKE_BINARY_DIR}/index.html
-    VERBATIM)
+# The page around it is put together by web/site.py.
 
 # The unit suite under node, reading the source and build folders as they are on disk.
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
