@@ -48,14 +48,13 @@ target_include_directories(ppengine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DI
 target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 OpenSSL::Crypto nlohmann_json::nlohmann_json)
 target_compile_definitions(ppengine PRIVATE PP_INSTALLED_ASSET_DIR="${PP_ASSET_DIR}")
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-add_library(ppgame STATIC ${GAME_SOURCES})
-target_link_libraries(ppgame PUBLIC ppengine)
+include(cmake/Layers.cmake)
 
 # The page: the app, its data packed beside it, the data folder on IndexedDB. SDL's audio and
-# timer code calls two of emscripten's JavaScript helpers, which are linked in by name. ASYNCIFY lets a
-# store's fsync really wait for IndexedDB (emscripten's fd_sync writes the mount back) and the
-# frame loop hand each frame back to the browser.
+# timer code calls two of emscripten's JavaScript helpers, which are linked in by name. ASYNCIFY lets the
+# frame loop hand each frame back to the browser, and a store's fsync wait for IndexedDB when the
+# page's journal cannot keep the change at once (web/page.js: emscripten's fd_sync writes the
+# mount back).
 set(PP_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 add_executable(pinyin-pets app/main.cpp)
 target_link_libraries(pinyin-pets PRIVATE ppgame)

@@ -11,10 +11,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/SoundManager.h"
+#include "game/core/StarEnent.h"
 #include "game/learning/LearnAlphabetMgr.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/StarEnent.h"
 #include "game/widgets/ScrollPageLayout.h"
 
 namespace chart {
@@ -202,6 +202,16 @@ LearnAlphabetMgr* BuildChart() {
     for (int i = 0; i <= LearnAlphabetMgr::kLastBackground; ++i) {
         chart->lineBg.push_back(engine::Resources::LoadSprite("ui/lineBg/" + std::to_string(i)));
     }
+
+    // The way to the exam, under the back-nasal finals, offered after the exam hint.
+    GameObject* exam = layout::MakeButton(canvas, kExamBtn, "", kExamBtnPos, kExamBtnSize,
+                                          layout::kGreen, "ui/button/green");
+    layout::MakePictureOrPanel(exam, "Star", "ui/star", {-kExamBtnSize.x / 2 + 70, 6}, {96, 96},
+                               layout::kYellow, 48);
+    layout::MakeText(exam, "Label", "考试", {40, 6}, {180, 140}, 80, Color::Bytes(20, 60, 30))
+        ->bold = true;
+    exam->SetActive(false);
+    chart->ExamBtn = exam;
 
     // Last, so that it lies over everything and takes every touch while it is shown.
     GameObject* mask = layout::MakeFullPanel(canvas, kMaskObj, kCover, true);

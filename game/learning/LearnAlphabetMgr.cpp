@@ -12,11 +12,11 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/ToolManager.h"
 #include "game/learning/ChartLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/ToolManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
 
@@ -67,6 +67,11 @@ void LearnAlphabetMgr::Start() {
         });
     } else {
         LogLine("no back button to bind");
+    }
+    if (engine::Button* exam = ExamBtn ? ExamBtn->GetComponent<engine::Button>() : nullptr) {
+        exam->AddListener([self] {
+            if (LearnAlphabetMgr* chart = self.get()) chart->ClickExam();
+        });
     }
     if (SoundManager::Instance) {
         SoundManager::Instance->PlayBg(engine::Random::Range(kFirstMusic, kLastMusic + 1));
@@ -166,8 +171,12 @@ void LearnAlphabetMgr::SetLetterColor(GameObject* tileObj, const LetterPtr& lett
         } else {
             tile->SetCall(call(&LearnAlphabetMgr::ClickAlphabe));
         }
-        tile->SetColor(lockLetterColor);
-        lit(0);
+        tile->SetColor(openLetterColor);
+        if (bg) {
+            // A white card, unlike the pictures of the learned letters around it.
+            bg->sprite = nullptr;
+            bg->color = engine::Color::White();
+        }
         tile->CanClick(true);
     } else {
         tile->SetColor(lockLetterColor);
@@ -207,9 +216,8 @@ engine::Routine LearnAlphabetMgr::Shake(engine::Ref<GameObject> tileObj) {
         t += engine::Time::deltaTime();
     }
     if (tileObj) tileObj->transform()->SetLocalPosition(rest);
-    std::erase_if(_shaking, [&](const engine::Ref<GameObject>& r) {
-        return !r || r.get() == tileObj.get();
-    });
+    std::erase_if(_shaking,
+                  [&](const engine::Ref<GameObject>& r) { return !r || r.get() == tileObj.get(); });
 }
 
 void LearnAlphabetMgr::ClickAlphabe(const LetterPtr& letter, int /*pitch*/) {
@@ -259,7 +267,9 @@ void LearnAlphabetMgr::PlayHint(std::shared_ptr<const std::vector<std::string>> 
         // The player goes back to the sound service: leaving the chart later must not stop
         // whatever it plays next.
         _audioTipExam.reset();
+        _audioTipClip.clear();
         SetMaskClick(false);
+        if (ExamBtn) ExamBtn->SetActive(true);
         return;
     }
     engine::Ref<LearnAlphabetMgr> self(this);
@@ -267,7 +277,10 @@ void LearnAlphabetMgr::PlayHint(std::shared_ptr<const std::vector<std::string>> 
         if (LearnAlphabetMgr* chart = self.get()) chart->PlayHint(names, i + 1);
     });
     // Without a sound service the list player has already moved on.
-    if (player) _audioTipExam = player;
+    if (player) {
+        _audioTipExam = player;
+        _audioTipClip = (*names)[i];
+    }
 }
 
 void LearnAlphabetMgr::ClickBack() {
@@ -275,9 +288,16 @@ void LearnAlphabetMgr::ClickBack() {
     ChangeTo(SceneType::hall);
 }
 
+void LearnAlphabetMgr::ClickExam() {
+    Click();
+    ChangeTo(SceneType::exam);
+}
+
 void LearnAlphabetMgr::OnDestroy() {
+    // Only the hint's own sound: the pooled player may be playing another by now.
     if (engine::AudioSource* player = _audioTipExam.get()) {
-        if (player->isPlaying()) player->Stop();
+        if (player->isPlaying() && player->clip && player->clip->name == _audioTipClip)
+            player->Stop();
     }
     _audioTipExam.reset();
 }

@@ -8,10 +8,11 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/pets/DragAlphabetGame.h"
+#include "game/pets/DragGameGuide.h"
 #include "game/pets/FruitxItem.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
 
 namespace drag_game {
 namespace {
@@ -20,8 +21,8 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
 using layout::kHalfH;
+using layout::kHalfW;
 // The board is wider than the canvas so that, drawn at kBoardScale, it covers it all; it is
 // nudged so that its five columns sit in the middle.
 constexpr Vector2 kBoardOffset{48, -10};
@@ -174,6 +175,26 @@ void BuildDragGameScene() {
     game->targetObj2 = petTarget;
     game->tongueObj = {engine::Ref<GameObject>(tongue0), engine::Ref<GameObject>(tongue1)};
     game->starPos = star;
+
+    // The instruction and the hand hint.
+    auto* guide = board->AddComponent<DragGameGuide>();
+    guide->game = game;
+    engine::Image* hand = layout::MakePictureOrPanel(board, kHand, "ui/hand", {0, 0}, kHandSize,
+                                                     Color::White(), kHandSize.x / 2);
+    hand->gameObject()->SetActive(false);
+    guide->hand = hand->gameObject();
+
+    // Back to the hall, as on every screen; over the board, under the end panel.
+    GameObject* back = layout::MakeButton(
+        canvas, kBackBtn, "",
+        {-kHalfW + 40 + layout::kBackSize / 2, kHalfH - 40 - layout::kBackSize / 2},
+        {layout::kBackSize, layout::kBackSize}, layout::kBlue, "ui/button/round");
+    layout::MakePictureOrPanel(back, "Icon", "ui/back", {0, 6}, {128, 128}, layout::kBlue, 20);
+    engine::Ref<DragAlphabetGame> backRef(game);
+    layout::ButtonOf(back)->AddListener([backRef] {
+        if (DragAlphabetGame* g = backRef.get()) g->BackToHall();
+    });
+
     game->endTipObj = BuildEndTip(canvas, game);
 
     // The board's pointer events.

@@ -12,11 +12,11 @@
 #include "engine/Tween.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -98,6 +98,7 @@ void PetGameScene::Start() {
     bind(arrowLeft.get(), &PetGameScene::ClickLeft);
     bind(arrowRight.get(), &PetGameScene::ClickRight);
     bind(endBtn.get(), &PetGameScene::ToHall);
+    if (backBtn) bind(backBtn.get(), &PetGameScene::LeaveRun);
 
     spriteList = engine::Resources::LoadAllSprites("ui/item");
     if (spriteList.size() >= 2) spriteList.resize(spriteList.size() - 2);
@@ -262,6 +263,17 @@ void PetGameScene::ToHall() {
     if (GameSceneManager::Instance) {
         GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
     }
+}
+
+void PetGameScene::LeaveRun() {
+    if (!_gameStop) {
+        // The run ends here: what was caught is the child's, as at the finish.
+        _gameStop = true;
+        if (DataManager::Instance && _collected > 0) {
+            DataManager::Instance->MainData.StarNum.ChangeValue(_collected);
+        }
+    }
+    ToHall();
 }
 
 // ---- rows, letters and obstacles ----------------------------------------------------------

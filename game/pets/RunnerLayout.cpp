@@ -8,9 +8,9 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
 #include "game/pets/PetGameScene.h"
 #include "game/pets/RunnerItems.h"
-#include "game/shell/LayoutKit.h"
 #include "game/widgets/StarTip.h"
 
 namespace runner {
@@ -21,9 +21,9 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-using layout::kHalfW;
-using layout::kHalfH;
 using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 // Turns the world's x axis up the screen and its y axis to the right (a mirror across the
 // diagonal). The same turn on a child of the world undoes it, so that pictures stand upright.
 constexpr Vector3 kAlongTrack{180, 0, 90};
@@ -137,12 +137,13 @@ void BuildHud(GameObject* canvas, PetGameScene* game) {
     game->meterTxt = meterTxt;
 
     // The stars of this run, upper right; flying stars aim at the star (child 0).
+    // Wide enough for five digits.
     GameObject* stars = layout::MakePanel(
-        canvas, "StarPanel", {kHalfW - kEdge - 160, kHalfH - kEdge - 60}, {320, 120}, kPaper, 60);
-    engine::Text* starTxt = layout::MakeText(stars, kStarTxt, "0", {40, 0}, {200, 110}, 72, kInk,
+        canvas, "StarPanel", {kHalfW - kEdge - 200, kHalfH - kEdge - 60}, {400, 120}, kPaper, 60);
+    engine::Text* starTxt = layout::MakeText(stars, kStarTxt, "0", {50, 0}, {270, 110}, 72, kInk,
                                              engine::FontFace::Sans);
     starTxt->bold = true;
-    Picture(starTxt->gameObject(), "Star", "ui/star", {-140, 0}, {100, 100}, layout::kYellow, 50);
+    Picture(starTxt->gameObject(), "Star", "ui/star", {-180, 0}, {100, 100}, layout::kYellow, 50);
     game->starTxt = starTxt;
 }
 
@@ -196,6 +197,13 @@ void BuildRunnerScene() {
     };
 
     BuildHud(canvas, game);
+    // Back to the hall, under the distance.
+    GameObject* back = layout::MakeButton(
+        canvas, kBackBtn, "",
+        {-kHalfW + kEdge + layout::kBackSize / 2, kHalfH - kEdge - 160 - layout::kBackSize / 2},
+        {layout::kBackSize, layout::kBackSize}, layout::kBlue, "ui/button/round");
+    layout::MakePictureOrPanel(back, "Icon", "ui/back", {0, 6}, {128, 128}, layout::kBlue, 20);
+    game->backBtn = back;
     GameObject* arrows = layout::MakeNode(canvas, kArrows, {0, 0}, {0, 0});
     arrows->transform()->Stretch();
     const float y = -kHalfH + kEdge + 140;

@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/Loading.h"
+#include "game/hall/HallLayout.h"
 #include "game/pets/PetScene.h"
-#include "game/pets/PetTemplates.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/Loading.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "tests/game/GameWorld.h"
 
 namespace {
@@ -186,7 +186,29 @@ TEST_F(PetSceneTest, TheButtonsFollowTheLevelAndTheStars) {
             EXPECT_EQ(zoo->seleBtn->transform()->localPosition().x, c.chooseX);
         }
         EXPECT_EQ(zoo->petPriceTxt->text, c.price);
+        // At level 5 nothing more is for sale, and no price is shown.
+        EXPECT_EQ(zoo->petPriceTxt->gameObject()->parent()->activeInHierarchy(), c.level < 5);
     }
+}
+
+TEST_F(PetSceneTest, ABuyAndAnUpgradeAreCheered) {
+    Data().StarNum.SetIntValue(140);
+    PetScene* zoo = OpenZoo();
+    ASSERT_NE(zoo, nullptr);
+    TapPet(zoo, PetType::puppy);
+    sounds_.clear();
+    Tap(zoo->buyBtn.get());
+    auto heard = [this](const char* name) {
+        return std::count(sounds_.begin(), sounds_.end(), name);
+    };
+    EXPECT_EQ(heard(PetScene::kCheerBuyClip), 1);
+    EXPECT_EQ(heard(PetScene::kCheerEffect), 1);
+    sounds_.clear();
+    Frames(30);
+    Tap(zoo->buyBtn.get());
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::puppy), 2);
+    EXPECT_EQ(heard(PetScene::kCheerUpgradeClip), 1);
+    EXPECT_EQ(heard(PetScene::kCheerBuyClip), 0);
 }
 
 TEST_F(PetSceneTest, BuyingWithTooFewStarsOrPastLevelFiveChangesNothing) {

@@ -16,16 +16,16 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/pets/PetGameScene.h"
-#include "game/pets/PetManeger.h"
-#include "game/pets/PetTemplates.h"
 #include "game/pets/RunnerItems.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
 
@@ -393,6 +393,26 @@ TEST_F(RunnerTest, TheFinishBanksEveryLetterCollectedStarsInFlightIncluded) {
     Tap(runner::kEndBtn);
     Step(2);
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
+}
+
+TEST_F(RunnerTest, BackMidRunBanksTheLettersCaughtSoFarOnce) {
+    ASSERT_NE(Open(), nullptr);
+    // During the countdown there is nothing to bank.
+    Wait(1.0f);
+    ASSERT_NE(GameObject::Find(runner::kBackBtn), nullptr);
+    Wait(2.6f);
+    ClearTrack();
+    LetterAhead(150);
+    Wait(0.4f);
+    LetterAhead(120);
+    Step(20);
+    ASSERT_EQ(game_->collected(), 2);
+    EXPECT_LT(game_->starNum, 2) << "a star is still in flight";
+    Tap(runner::kBackBtn);
+    Step(2);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
+    EXPECT_EQ(Save().StarNum.DataInt(), 52);
+    EXPECT_EQ(StoredStars(), 52);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The app's start and frame loop.
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/PlayScript.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Portability.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/WebPage.h"
+
+int RunApp(const std::vector<std::string>& args) {
+    AppOptions opt;
+    std::string error;
+    if (!ParseCommandLine(args, opt, error)) {
+        std::fprintf(stderr, "pinyin-pets: %s\n%s", engine::Log::OneLine(error).c_str(),
+                     UsageText());
+        return kExitBadOptions;
+    }
+    if (opt.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    // The asset folder first: the window takes its icon from it.
+    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
+    // Broken content stops the start before the data folder is touched at all.
+    if (!CheckGameContent()) return kExitFailed;
+    // One copy of the app per data folder: a second one leaves the folder to the first.
+    const std::filesystem::path dataDir =
+        opt.dataDir.empty() ? engine::PlayerPrefs::Folder() : std::filesystem::path(opt.dataDir);
+    if (engine::PlayerPrefs::Open(dataDir) == engine::PlayerPrefs::OpenResult::Busy) {
+        std::fprintf(stderr, "pinyin-pets: already running on the data folder %s\n",
+                     engine::Log::OneLine(dataDir.string()).c_str());
+        return kExitFolderInUse;
+    }
+    engine::Log::SetTraceEnabled(opt.trace);
+    std::unique_ptr<engine::Backend> backend;
+    if (!opt.headless) {
+        backend = engine::MakeSdlBackend();
+        if (!backend) engine::Log::Info("no window available; running headless");
+    }
+    if (!backend) backend = engine::MakeHeadlessBackend();
+    backend->SetFullscreen(opt.fullscreen);
+    bool realTime = backend->realTime();
+    engine::Engine::Init(std::move(backend));
+    if (!engine::Engine::backend()->Init(1280, 720, "Pinyin Pets")) {
+        engine::Log::Info("window could not be opened; running headless");
+        engine::Engine::Init(engine::MakeHeadlessBackend());
+        engine::Engine::backend()->Init(1920, 1080, "Pinyin Pets");
+        realTime = false;
+    }
+    if (opt.seed) engine::Random::Seed(*opt.seed);
+
+    if (!RegisterGame()) {
+        engine::Engine::Shutdown();
+        return kExitFailed;
+    }
+    // The script is read once the game has registered its own verbs.
+    engine::PlayScript script;
+    if (!opt.script.empty() && !script.Load(opt.script, error)) {
+        std::fprintf(stderr, "%s\n", engine::Log::OneLine(error).c_str());
+        engine::Engine::Shutdown();
+        return kExitFailed;
+    }
+    engine::SceneManager::LoadSceneImmediate("logo");
+    if (!opt.script.empty()) script.Start();
+
+#if defined(__EMSCRIPTEN__)
+    // The browser gets the frame between frames (PauseFrame, YieldFrame), once the frame's
+    // saves are made: SDL would also hand over at the swap, before the end of the frame.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
+    const float frame = engine::Engine::kHeadlessFrame;
+    uint64_t last = SDL_GetPerformanceCounter();
+    bool first = true;
+    while (!engine::Application::quitting()) {
+        if (opt.seconds && engine::Time::time() + 1e-9 >= *opt.seconds) break;
+        if (!opt.script.empty() && script.finished()) break;
+        float dt = frame;
+        if (first) {
+            // The first frame comes at once, as one frame's step; the pace starts from it.
+            first = false;
+            last = SDL_GetPerformanceCounter();
+        } else if (realTime) {
+            uint64_t now = SDL_GetPerformanceCounter();
+            double elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+            if (elapsed < frame) {
+                engine::PauseFrame(static_cast<uint32_t>((frame - elapsed) * 1000));
+                now = SDL_GetPerformanceCounter();
+                elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+            } else {
+                engine::YieldFrame();
+            }
+            last = now;
+            dt = static_cast<float>(std::min(elapsed, 0.1));
+            if (opt.seconds)
+                dt = static_cast<float>(
+                    std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
+        }
+        engine::Engine::Step(dt);
+    }
+    int code = engine::Application::quitting() ? engine::Application::exitCode() : 0;
+    if (engine::Application::quitting() && code == 0) engine::webpage::QuitToStartPage();
+    if (!opt.script.empty()) {
+        script.Stop();
+        if (script.failed()) {
+            std::fprintf(stderr, "%s\n", engine::Log::OneLine(script.error()).c_str());
+            code = kExitFailed;
+        }
+    }
+    if (!opt.screenshot.empty()) {
+        auto* b = engine::Engine::backend();
+        if (!b->Screenshot(opt.screenshot))
+            engine::Log::Info("screenshot needs a window: " + opt.screenshot);
+    }
+    engine::Application::Quit(code);  // services save on the way out
+    engine::Engine::Shutdown();
+    return code;
+}

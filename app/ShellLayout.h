@@ -1,0 +1,27 @@
+// Layout builders of the shell: the long-lived "Managers" object with the services, the
+// overlay and the quit dialog, and plain stand-in screens for the other scenes.
+#pragma once
+
+#include "engine/GameObject.h"
+
+namespace shell {
+
+// Names of the objects that play scripts and tests reach.
+inline constexpr const char* kManagers = "Managers";
+inline constexpr const char* kLoadingPanel = "LoadingPanel";
+inline constexpr const char* kQuitPanel = "QuitPanel";
+inline constexpr const char* kQuitBtn = "QuitBtn";
+inline constexpr const char* kCancelBtn = "CancelBtn";
+inline constexpr const char* kBackBtn = "BackBtn";
+
+// The "Managers" object, kept across scene changes: save store, catalogue, router, sound
+// service, and the children "Loading" (overlay first) and "QuitGame" (dialog first). Made
+// once; a later call returns the one that exists.
+engine::GameObject* BuildManagers();
+
+// Registers "logo" (the start screen, then the Managers object when there is none yet) and
+// a stand-in for every scene the router can open: the hall with its area buttons, the others
+// with a back button to the hall.
+void RegisterShellScenes();
+
+}  // namespace shell
