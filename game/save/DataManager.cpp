@@ -8,7 +8,7 @@
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
 
-DataManager* DataManager::Instance = nullptr;
+engine::Ref<DataManager> DataManager::Instance;
 
 namespace {
 

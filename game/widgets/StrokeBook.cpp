@@ -21,6 +21,7 @@ constexpr float kFrameSlack = 40.0f;
 
 bool ParseFloat(std::string_view s, float& out) {
     if (s.empty()) return false;
+    // The browser's library has no floating-point from_chars: the engine's stand-in.
     auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
