@@ -84,11 +84,19 @@ void ParentsCorner::Start() {
     _earned = PlayerPrefs::GetInt(kStarsEarnedKey, 0);
     _spent = PlayerPrefs::GetInt(kStarsSpentKey, 0);
     ApplySound();
-    Backups::MakeDaily(Now());
 }
 
 void ParentsCorner::Update() {
-    CountStars();
+    // The progress may still be on its way from the disk: today's copy is made, and stars are
+    // counted, once it is in.
+    DataManager* dm = DataManager::Instance;
+    if (!dm || !dm->LoadPending()) {
+        if (!_dailyChecked) {
+            _dailyChecked = true;
+            Backups::MakeDaily(Now());
+        }
+        CountStars();
+    }
     CountPlayTime();
     CheckScene();
 }
@@ -350,6 +358,7 @@ void ParentsCorner::RebuildPage() {
                 }
             }
             if (DataManager* dm = DataManager::Instance) {
+                dm->FinishLoad();
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
                     view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");

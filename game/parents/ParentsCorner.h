@@ -100,6 +100,7 @@ class ParentsCorner : public engine::Component {
     int64_t _earned = 0, _spent = 0;
     int32_t _lastStars = 0;
     bool _starsKnown = false;
+    bool _dailyChecked = false;  // today's backup was looked for
     std::string _lastScene;
     std::string _gateDigits;
     size_t _gateTyped = 0;

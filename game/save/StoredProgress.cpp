@@ -4,9 +4,10 @@
 #include "game/save/AESEncryption.h"
 #include "game/save/SaveDocument.h"
 
-bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why) {
+bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why,
+                          std::string* document) {
     std::string failure;
-    const auto text = AESEncryption::Md5Decrypt(stored, &failure);
+    auto text = AESEncryption::Md5Decrypt(stored, &failure);
     if (!text) {
         why = failure;
         return false;
@@ -23,5 +24,6 @@ bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::stri
               " was changed but has no lists";
         return false;
     }
+    if (document) *document = std::move(*text);
     return true;
 }

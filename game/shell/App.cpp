@@ -15,6 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "game/save/DataManager.h"
 #include "game/shell/CommandLine.h"
 
 int RunApp(const std::vector<std::string>& args) {
@@ -68,6 +69,8 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::Shutdown();
         return kExitFailed;
     }
+    // The stored progress is read on a worker while the start screen shows.
+    DataManager::loadOnWorker = true;
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
 
