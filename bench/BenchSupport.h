@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -15,9 +16,8 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 
 namespace bench_support {

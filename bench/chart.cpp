@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ShellLayout.h"
 #include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "game/learning/ChartLayout.h"
-#include "game/shell/ShellLayout.h"
 
 namespace {
 

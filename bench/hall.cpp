@@ -11,9 +11,9 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "game/hall/HallLayout.h"
+#include "game/hall/StartScene.h"
 #include "game/save/DataManager.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/StartScene.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
+#include "game/core/GameSceneManager.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/DataManager.h"
 #include "game/save/SaveDocument.h"
-#include "game/shell/GameSceneManager.h"
 
 namespace {
 

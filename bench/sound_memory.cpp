@@ -11,7 +11,7 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/Engine.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/LogoScene.h"
+#include "game/hall/LogoScene.h"
 
 extern char** environ;
 

@@ -23,7 +23,10 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/GameSceneManager.h"
 #include "game/exam/ExamScene.h"
+#include "game/hall/HallLayout.h"
+#include "game/hall/StartScene.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LearnScene.h"
 #include "game/learning/LessonLayout.h"
@@ -34,9 +37,6 @@
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/StartScene.h"
 #include "game/widgets/LetterWrite.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "game/core/GameSceneManager.h"
+#include "game/hall/HallLayout.h"
 #include "game/pets/PetScene.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/HallLayout.h"
 
 // The replaced operators pair malloc with free on purpose; GCC cannot see that they match.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -48,9 +48,7 @@ target_include_directories(ppengine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DI
 target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 OpenSSL::Crypto nlohmann_json::nlohmann_json)
 target_compile_definitions(ppengine PRIVATE PP_INSTALLED_ASSET_DIR="${PP_ASSET_DIR}")
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-add_library(ppgame STATIC ${GAME_SOURCES})
-target_link_libraries(ppgame PUBLIC ppengine)
+include(cmake/Layers.cmake)
 
 # The page: the app, its data packed beside it, the data folder on IndexedDB. SDL's audio and
 # timer code calls two of emscripten's JavaScript helpers, which are linked in by name. ASYNCIFY lets a

@@ -13,13 +13,13 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/exam/EventItem.h"
 #include "game/exam/ExamAlphabetMgr.h"
 #include "game/exam/ExamItem.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/exam/ExamScene.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
 
 namespace exam {
 namespace {
@@ -28,10 +28,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
-using layout::kHalfH;
-using layout::kEdge;
 using layout::kBackSize;
+using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 constexpr float kStarHeight = 100;
 
 const Color kSky = Color::Bytes(226, 240, 250);

@@ -6,12 +6,12 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "game/content/GameDefine.h"
+#include "game/core/AndroidSDK.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/exam/ExamScene.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 
 using engine::GameObject;
 using engine::Ref;

@@ -11,14 +11,14 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/AndroidSDK.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/ToolManager.h"
 #include "game/exam/ExamAlphabetMgr.h"
 #include "game/exam/ExamItem.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/ToolManager.h"
 #include "game/widgets/Alphabet.h"
 
 using engine::GameObject;

@@ -11,10 +11,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/SoundManager.h"
+#include "game/core/StarEnent.h"
 #include "game/learning/LearnAlphabetMgr.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/StarEnent.h"
 #include "game/widgets/ScrollPageLayout.h"
 
 namespace chart {

@@ -12,11 +12,11 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/ToolManager.h"
 #include "game/learning/ChartLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/ToolManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
 
@@ -207,9 +207,8 @@ engine::Routine LearnAlphabetMgr::Shake(engine::Ref<GameObject> tileObj) {
         t += engine::Time::deltaTime();
     }
     if (tileObj) tileObj->transform()->SetLocalPosition(rest);
-    std::erase_if(_shaking, [&](const engine::Ref<GameObject>& r) {
-        return !r || r.get() == tileObj.get();
-    });
+    std::erase_if(_shaking,
+                  [&](const engine::Ref<GameObject>& r) { return !r || r.get() == tileObj.get(); });
 }
 
 void LearnAlphabetMgr::ClickAlphabe(const LetterPtr& letter, int /*pitch*/) {

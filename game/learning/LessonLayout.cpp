@@ -8,9 +8,9 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/learning/LearnScene.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/StarTip.h"
 
@@ -21,10 +21,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
-using layout::kHalfH;
-using layout::kEdge;
 using layout::kBackSize;
+using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 constexpr Vector2 kNextSize{340, 200};
 constexpr float kStarHeight = 120;
 // Button icons; a stand-in panel for a missing icon has corners of a quarter of its side.

@@ -12,11 +12,11 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 
 namespace parents {
 

@@ -2,8 +2,8 @@
 #include "game/parents/ParentsLayout.h"
 
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/shell/LayoutKit.h"
 
 namespace parents {
 

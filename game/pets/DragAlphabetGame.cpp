@@ -14,15 +14,15 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/FollowBody.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/StarEnent.h"
 #include "game/pets/FruitxItem.h"
-#include "game/pets/PetManeger.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/StarEnent.h"
 #include "game/widgets/Alphabet.h"
+#include "game/widgets/FollowBody.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetManeger.h"
 #include "game/widgets/WordCell.h"
 
 using engine::GameObject;
@@ -110,8 +110,8 @@ void LayOutItem(GameObject* item, GameObject* label) {
     label->transform()->SetLocalPosition({width / 2 - labelW / 2, 0, 0});
     auto* food = item->GetComponent<FruitxItem>();
     const float fruitX = -width / 2 + fruit.x / 2;
-    for (engine::Image* img : {food ? food->itemImg.get() : nullptr,
-                               food ? food->eyeImg.get() : nullptr}) {
+    for (engine::Image* img :
+         {food ? food->itemImg.get() : nullptr, food ? food->eyeImg.get() : nullptr}) {
         if (!img) continue;
         img->preserveAspect = true;
         img->transform()->SetSizeDelta(fruit);
@@ -218,8 +218,8 @@ void DragAlphabetGame::SetItem() {
             _pet = pet;
             // The pet's drop rectangle goes where the pet goes, as it stands to it now.
             if (GameObject* spot = targetObj2.get()) {
-                _petSpotOffset = spot->transform()->anchoredPosition() -
-                                 pet->transform()->anchoredPosition();
+                _petSpotOffset =
+                    spot->transform()->anchoredPosition() - pet->transform()->anchoredPosition();
             }
             for (auto& tongue : tongueObj) {
                 if (GameObject* t = tongue.get()) t->SetActive(false);

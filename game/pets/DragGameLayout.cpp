@@ -8,10 +8,10 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/FruitxItem.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
 
 namespace drag_game {
 namespace {
@@ -20,8 +20,8 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
 using layout::kHalfH;
+using layout::kHalfW;
 // The board is wider than the canvas so that, drawn at kBoardScale, it covers it all; it is
 // nudged so that its five columns sit in the middle.
 constexpr Vector2 kBoardOffset{48, -10};

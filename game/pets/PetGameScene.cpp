@@ -12,11 +12,11 @@
 #include "engine/Tween.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 using engine::Vector2;

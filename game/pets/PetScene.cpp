@@ -7,12 +7,12 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/Loading.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/Loading.h"
-#include "game/shell/SoundManager.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 using engine::Vector3;

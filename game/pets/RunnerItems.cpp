@@ -2,10 +2,10 @@
 #include "game/pets/RunnerItems.h"
 
 #include "engine/Random.h"
+#include "game/core/SoundManager.h"
 #include "game/pets/PetGameScene.h"
-#include "game/pets/PetManeger.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 

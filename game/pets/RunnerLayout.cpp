@@ -8,9 +8,9 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
+#include "game/core/LayoutKit.h"
 #include "game/pets/PetGameScene.h"
 #include "game/pets/RunnerItems.h"
-#include "game/shell/LayoutKit.h"
 #include "game/widgets/StarTip.h"
 
 namespace runner {
@@ -21,9 +21,9 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-using layout::kHalfW;
-using layout::kHalfH;
 using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 // Turns the world's x axis up the screen and its y axis to the right (a mirror across the
 // diagonal). The same turn on a child of the world undoes it, so that pictures stand upright:
 // every picture on the track has it, so that each is drawn as a plain copy (the ground and the

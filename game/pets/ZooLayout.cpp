@@ -7,10 +7,10 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "game/pets/FollowBody.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
 #include "game/pets/PetScene.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
+#include "game/widgets/FollowBody.h"
 
 namespace zoo {
 namespace {
@@ -20,9 +20,9 @@ using engine::GameObject;
 using engine::Vector2;
 using GameDefine::PetType;
 
-using layout::kHalfW;
-using layout::kHalfH;
 using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 
 const Color kLawn = Color::Bytes(214, 238, 196);
 const Color kMeadow = Color::Bytes(150, 206, 118);

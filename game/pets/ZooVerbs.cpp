@@ -6,10 +6,10 @@
 #include "engine/PlayScript.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "game/pets/PetManeger.h"
 #include "game/pets/PetScene.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
+#include "game/widgets/PetManeger.h"
 
 namespace zoo {
 namespace {

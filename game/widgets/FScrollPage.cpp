@@ -11,7 +11,7 @@
 #include "engine/Time.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 
 namespace FScrollPage {

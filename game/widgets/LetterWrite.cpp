@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/LetterPicture.h"
 
 engine::Ref<LetterWrite> LetterWrite::Instance;

@@ -3,8 +3,8 @@
 
 #include "engine/Resources.h"
 #include "engine/UI.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/FScrollPage.h"
 
 namespace scroll_page {
@@ -14,10 +14,10 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
-using layout::kHalfH;
-using layout::kEdge;
 using layout::kBackSize;
+using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 
 const Color kCover = Color::Bytes(255, 244, 214);
 const Color kCard = Color::Bytes(255, 253, 246);

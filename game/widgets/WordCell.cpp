@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/LetterPicture.h"
 
 namespace lp = letter_picture;

@@ -14,7 +14,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "game/shell/AndroidSDK.h"
+#include "game/core/AndroidSDK.h"
 
 using namespace engine;
 

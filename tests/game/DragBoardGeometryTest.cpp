@@ -16,15 +16,15 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/pets/DragAlphabetGame.h"
 #include "game/pets/DragGameLayout.h"
-#include "game/pets/PetManeger.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
 #include "tests/game/GameWorld.h"
@@ -183,10 +183,9 @@ TEST_F(DragBoardGeometryTest, NoItemCoversTheLetterOrMarkOfAnotherAtAnyTwoCells)
                             for (const Rect& l : parts[b].letters) {
                                 Rect lb{l.x + pb.x, l.y + pb.y, l.width, l.height};
                                 if (!Overlap(da, lb)) continue;
-                                ADD_FAILURE() << "item " << a << " at cell " << ca << " "
-                                              << Show(d) << " covers " << parts[b].what
-                                              << " of item " << b << " at cell " << cb << " "
-                                              << Show(l);
+                                ADD_FAILURE() << "item " << a << " at cell " << ca << " " << Show(d)
+                                              << " covers " << parts[b].what << " of item " << b
+                                              << " at cell " << cb << " " << Show(l);
                                 ++faults;
                                 break;
                             }
@@ -212,8 +211,8 @@ TEST_F(DragBoardGeometryTest, LettersAndMarksLieOnTheirBadgeAndReadOnEveryBoardC
             Parts p = PartsOf(game, ref.get());
             ASSERT_FALSE(p.letters.empty());
             for (const Rect& l : p.letters) {
-                EXPECT_TRUE(Inside(l, p.badge)) << p.what << ": " << Show(l) << " sticks out of "
-                                                << Show(p.badge);
+                EXPECT_TRUE(Inside(l, p.badge))
+                    << p.what << ": " << Show(l) << " sticks out of " << Show(p.badge);
             }
         }
         // White letters on the see-through badge, over each board colour and over the
@@ -221,7 +220,8 @@ TEST_F(DragBoardGeometryTest, LettersAndMarksLieOnTheirBadgeAndReadOnEveryBoardC
         GameObject* item = game->itemObj.front().get();
         GameObject* label = nullptr;
         for (int i = 0; i < item->childCount(); ++i) {
-            if (item->child(i)->GetComponent<Alphabet>() || item->child(i)->GetComponent<WordCell>())
+            if (item->child(i)->GetComponent<Alphabet>() ||
+                item->child(i)->GetComponent<WordCell>())
                 label = item->child(i);
         }
         ASSERT_NE(label, nullptr);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -18,14 +19,13 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/AndroidSDK.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/exam/ExamAlphabetMgr.h"
 #include "game/exam/ExamLayout.h"
 #include "game/exam/ExamScene.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"

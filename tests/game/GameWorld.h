@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -24,14 +25,13 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/DataManager.h"
 #include "game/save/SaveDocument.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetManeger.h"
 
 namespace game_test {
 

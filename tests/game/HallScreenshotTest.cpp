@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "game/pets/PetTemplates.h"
+#include "game/core/AndroidSDK.h"
+#include "game/hall/HallLayout.h"
+#include "game/hall/StartScene.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/StartScene.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"

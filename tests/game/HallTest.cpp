@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -21,16 +22,15 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/pets/PetManeger.h"
-#include "game/pets/PetTemplates.h"
+#include "game/core/AndroidSDK.h"
+#include "game/core/Loading.h"
+#include "game/core/SoundManager.h"
+#include "game/hall/HallLayout.h"
+#include "game/hall/StartScene.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/Loading.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/StartScene.h"
 #include "game/widgets/LetterPicture.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
 

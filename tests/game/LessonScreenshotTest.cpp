@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -18,10 +19,9 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/learning/LearnScene.h"
 #include "game/learning/LessonLayout.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
-#include "game/shell/ShellLayout.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -18,15 +19,14 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/SoundManager.h"
 #include "game/learning/LearnScene.h"
 #include "game/learning/LessonLayout.h"
-#include "game/pets/PetTemplates.h"
 #include "game/save/DataManager.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/LetterWrite.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
 #include "tests/game/GameWorld.h"

@@ -14,7 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"
@@ -196,7 +196,9 @@ struct OffsetCase {
     float markY;
 };
 
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LetterTileOffsetTest : public LetterTileTest,
                              public ::testing::WithParamInterface<OffsetCase> {};

@@ -11,7 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/LetterWrite.h"
 #include "tests/game/GameWorld.h"
 
@@ -61,7 +61,9 @@ struct RevealCase {
     float end;
 };
 
-void PrintTo(const RevealCase& c, std::ostream* os) { *os << "picture " << c.picture; }
+void PrintTo(const RevealCase& c, std::ostream* os) {
+    *os << "picture " << c.picture;
+}
 
 class LetterWriteRevealTest : public LetterWriteTest,
                               public ::testing::WithParamInterface<RevealCase> {};

@@ -11,9 +11,9 @@
 
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
-#include "game/shell/SoundManager.h"
 #include "tests/game/AppRun.h"
 #include "tests/game/GameWorld.h"
 

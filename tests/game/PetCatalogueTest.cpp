@@ -18,11 +18,11 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
-#include "game/pets/PetTemplates.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/SoundManager.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "tests/game/GameWorld.h"
 
 namespace {

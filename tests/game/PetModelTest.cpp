@@ -16,9 +16,9 @@
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
-#include "game/pets/PetTemplates.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 
 using namespace engine;
 using GameDefine::PetType;
@@ -137,7 +137,7 @@ TEST_F(PetModelTest, EveryStateIsItsOwnMotion) {
 // Standing, walking and running go on until the next motion; every other motion plays once
 // (a snap, a fall, a cheer) and the pet stands idle again by itself.
 TEST_F(PetModelTest, OneShotMotionsReturnToIdleAndTheOthersKeepLooping) {
-    const std::vector<std::string> looping = {"idle_01", "idle_02",  "idle_03",   "run",
+    const std::vector<std::string> looping = {"idle_01", "idle_02",   "idle_03",   "run",
                                               "walk",    "walk_back", "walk_left", "walk_right"};
     for (PetType kind : {PetType::chicken, PetType::cow}) {  // the quickest and the slowest
         SCOPED_TRACE(std::string(GameDefine::ToName(kind)));

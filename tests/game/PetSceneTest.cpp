@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/Loading.h"
+#include "game/hall/HallLayout.h"
 #include "game/pets/PetScene.h"
-#include "game/pets/PetTemplates.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/Loading.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
+#include "game/widgets/PetTemplates.h"
 #include "tests/game/GameWorld.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/Crypto.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "game/core/ToolManager.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/LocalDataManager.h"
 #include "game/save/SafeNumber.h"
@@ -19,7 +20,6 @@
 #include "game/save/TimeManager.h"
 #include "game/save/UEncrypt.h"
 #include "game/save/URLDecode.h"
-#include "game/shell/ToolManager.h"
 #include "tests/game/GameWorld.h"
 
 namespace {

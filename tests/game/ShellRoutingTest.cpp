@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -24,13 +25,13 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
+#include "game/core/CloseSelf.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/Loading.h"
+#include "game/core/QuitGame.h"
+#include "game/core/SoundManager.h"
+#include "game/hall/LogoLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/CloseSelf.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/Loading.h"
-#include "game/shell/QuitGame.h"
-#include "game/shell/ShellLayout.h"
-#include "game/shell/SoundManager.h"
 #include "tests/game/GameWorld.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ShellTest, StartScreenShowsItsNoticeAtTwoSecondsAndOpensTheHallAtThree) {
     for (engine::Scene* s : SceneManager::scenes()) {
         if (s->name() != "logo") continue;
         for (const auto& root : s->roots()) {
-            if (!notice) notice = root->FindChild(shell::kNotice);
+            if (!notice) notice = root->FindChild(hall::kNotice);
         }
     }
     ASSERT_NE(notice, nullptr);

@@ -18,8 +18,8 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/ToolManager.h"
+#include "game/core/SoundManager.h"
+#include "game/core/ToolManager.h"
 
 namespace {
 

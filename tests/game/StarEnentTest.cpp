@@ -10,8 +10,8 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/core/StarEnent.h"
 #include "game/save/DataManager.h"
-#include "game/shell/StarEnent.h"
 #include "tests/game/GameWorld.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/WidgetTemplates.h"

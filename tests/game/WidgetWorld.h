@@ -17,7 +17,7 @@
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
 

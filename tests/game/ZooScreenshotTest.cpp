@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "app/ShellLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/core/GameSceneManager.h"
+#include "game/hall/HallLayout.h"
 #include "game/pets/PetScene.h"
-#include "game/pets/PetTemplates.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/HallLayout.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/PetTemplates.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
 

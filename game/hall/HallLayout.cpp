@@ -1,5 +1,5 @@
 // The hall's layout builder and its scene registration.
-#include "game/shell/HallLayout.h"
+#include "game/hall/HallLayout.h"
 
 #include <algorithm>
 #include <string>
@@ -8,9 +8,9 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
-#include "game/shell/LayoutKit.h"
-#include "game/shell/StarEnent.h"
-#include "game/shell/StartScene.h"
+#include "game/core/LayoutKit.h"
+#include "game/core/StarEnent.h"
+#include "game/hall/StartScene.h"
 
 namespace hall {
 namespace {
@@ -20,9 +20,9 @@ using engine::FontFace;
 using engine::GameObject;
 using engine::Vector2;
 
-using layout::kHalfW;
-using layout::kHalfH;
 using layout::kEdge;
+using layout::kHalfH;
+using layout::kHalfW;
 
 const Color kSky = Color::Bytes(206, 236, 250);
 const Color kGrass = Color::Bytes(140, 204, 106);

@@ -8,7 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "game/shell/AndroidSDK.h"
+#include "game/core/AndroidSDK.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Android bridge: requests to the activity and the messages it sends back.
-#include "game/shell/AndroidSDK.h"
+#include "game/core/AndroidSDK.h"
 
 #include "engine/Log.h"
 

@@ -1,5 +1,5 @@
 // A button handler that closes its own panel.
-#include "game/shell/CloseSelf.h"
+#include "game/core/CloseSelf.h"
 
 void CloseSelf::Click() {
     if (DontDeleObj) {

@@ -1,8 +1,8 @@
 // The start screen's controller.
-#include "game/shell/LogoScene.h"
+#include "game/hall/LogoScene.h"
 
 #include "engine/Log.h"
-#include "game/shell/GameSceneManager.h"
+#include "game/core/GameSceneManager.h"
 
 void LogoScene::Start() {
     StartCoroutine(ShowThenLeave());

@@ -1,11 +1,12 @@
 // The app's start and frame loop.
-#include "game/shell/App.h"
+#include "app/App.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayScript.h"
@@ -16,7 +17,6 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "game/save/DataManager.h"
-#include "game/shell/CommandLine.h"
 
 int RunApp(const std::vector<std::string>& args) {
     AppOptions opt;
@@ -97,7 +97,9 @@ int RunApp(const std::vector<std::string>& args) {
             }
             last = now;
             dt = static_cast<float>(std::min(elapsed, 0.1));
-            if (opt.seconds) dt = static_cast<float>(std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
+            if (opt.seconds)
+                dt = static_cast<float>(
+                    std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
         }
         engine::Engine::Step(dt);
     }
@@ -111,7 +113,8 @@ int RunApp(const std::vector<std::string>& args) {
     }
     if (!opt.screenshot.empty()) {
         auto* b = engine::Engine::backend();
-        if (!b->Screenshot(opt.screenshot)) engine::Log::Info("screenshot needs a window: " + opt.screenshot);
+        if (!b->Screenshot(opt.screenshot))
+            engine::Log::Info("screenshot needs a window: " + opt.screenshot);
     }
     engine::Application::Quit(code);  // services save on the way out
     engine::Engine::Shutdown();

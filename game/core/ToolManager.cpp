@@ -1,10 +1,10 @@
 // Small helpers shared by the screens.
-#include "game/shell/ToolManager.h"
+#include "game/core/ToolManager.h"
 
 #include <memory>
 
 #include "engine/Log.h"
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 

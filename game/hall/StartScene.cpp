@@ -1,5 +1,5 @@
 // The hall's controller: button bindings, collected pictures and the pet's walk.
-#include "game/shell/StartScene.h"
+#include "game/hall/StartScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,14 @@
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
-#include "game/parents/ParentsCorner.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
+#include "game/core/AndroidSDK.h"
+#include "game/core/Doors.h"
+#include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/AndroidSDK.h"
-#include "game/shell/GameSceneManager.h"
-#include "game/shell/SoundManager.h"
+#include "game/widgets/FollowBody.h"
 #include "game/widgets/LetterPicture.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -94,10 +94,8 @@ void StartScene::CloseInfo() {
 }
 
 void StartScene::OpenParents() {
-    auto* corner = parents::ParentsCorner::Instance.get();
-    if (!corner) return;
+    if (!doors::openParents || !doors::openParents()) return;
     if (GameObject* tip = TipObj.get()) tip->SetActive(false);
-    corner->OpenGate([corner] { corner->OpenCorner(); });
 }
 
 void StartScene::ToTestwrod() {

@@ -6,7 +6,7 @@
 #include "BuildConfig.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "game/shell/ToolManager.h"
+#include "game/core/ToolManager.h"
 
 namespace fs = std::filesystem;
 

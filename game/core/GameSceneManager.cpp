@@ -1,11 +1,11 @@
 // The scene router.
-#include "game/shell/GameSceneManager.h"
+#include "game/core/GameSceneManager.h"
 
 #include <string>
 
 #include "engine/Log.h"
+#include "game/core/Loading.h"
 #include "game/save/DataManager.h"
-#include "game/shell/Loading.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // FollowBody: the after-frame follow, the turn toward a heading and the touch callback.
-#include "game/pets/FollowBody.h"
+#include "game/widgets/FollowBody.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The sound service: players, the clip cache and the per-frame done-callback check.
-#include "game/shell/SoundManager.h"
+#include "game/core/SoundManager.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The pet templates: the model's parts and the 24 motions that drive them.
-#include "game/pets/PetTemplates.h"
+#include "game/widgets/PetTemplates.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,8 @@
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/GameDefine.h"
-#include "game/pets/FollowBody.h"
-#include "game/pets/PetManeger.h"
+#include "game/widgets/FollowBody.h"
+#include "game/widgets/PetManeger.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -296,25 +296,25 @@ const std::array<Motion, PetManeger::kAnimaCount> kMotions = {
 // How long each motion plays, in motion time, before the pet stands idle again; 0 for the
 // motions that go on until the next one (standing, walking, running).
 constexpr std::array<float, PetManeger::kAnimaCount> kOnceFor = {
-    0,     0,    0,     // idle_01, idle_02, idle_03
-    0.9f,  // attack: one lunge
-    1.6f,  // death: topples, lies a moment, gets up
-    1.0f,  // digging
-    1.2f,  // eat: two nods
-    3.0f,  // glum: one sigh
-    1.0f,  // happy: one spinning hop
-    0.8f,  // hit
-    1.1f,  // jump
-    0.72f,  // jumpy: two hops
-    1.2f,   // licking
-    0,      // run
-    0.72f,  // shaking
-    2.2f,   // sitting
-    3.2f,   // sleeping: one breath
-    1.3f,   // swim: one stroke
-    1.4f,   // voice: two barks
-    0,     0,    0,    0,  // walk, walk_back, walk_left, walk_right
-    0.88f,  // wash
+    0,     0, 0,     // idle_01, idle_02, idle_03
+    0.9f,            // attack: one lunge
+    1.6f,            // death: topples, lies a moment, gets up
+    1.0f,            // digging
+    1.2f,            // eat: two nods
+    3.0f,            // glum: one sigh
+    1.0f,            // happy: one spinning hop
+    0.8f,            // hit
+    1.1f,            // jump
+    0.72f,           // jumpy: two hops
+    1.2f,            // licking
+    0,               // run
+    0.72f,           // shaking
+    2.2f,            // sitting
+    3.2f,            // sleeping: one breath
+    1.3f,            // swim: one stroke
+    1.4f,            // voice: two barks
+    0,     0, 0, 0,  // walk, walk_back, walk_left, walk_right
+    0.88f,           // wash
 };
 
 using Facing = FollowBody::ArtFacing;

@@ -1,19 +1,19 @@
 // Registers the app's scenes and templates and checks the content before the first scene.
 #include <cstdio>
 
+#include "app/App.h"
+#include "app/ShellLayout.h"
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/exam/ExamScene.h"
+#include "game/hall/HallLayout.h"
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
-#include "game/shell/App.h"
-#include "game/shell/HallLayout.h"
 #include "game/pets/DragGameLayout.h"
-#include "game/pets/PetTemplates.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
-#include "game/shell/ShellLayout.h"
+#include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 
 bool RegisterGame() {

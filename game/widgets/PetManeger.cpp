@@ -1,5 +1,5 @@
 // The pet catalogue: creation, looks, motions, voices, prices and the pet cache.
-#include "game/pets/PetManeger.h"
+#include "game/widgets/PetManeger.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,9 +9,9 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
-#include "game/pets/FollowBody.h"
+#include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
-#include "game/shell/SoundManager.h"
+#include "game/widgets/FollowBody.h"
 
 using engine::GameObject;
 using GameDefine::PetType;

@@ -1,5 +1,5 @@
 // The loading overlay.
-#include "game/shell/Loading.h"
+#include "game/core/Loading.h"
 
 engine::Ref<Loading> Loading::Instance;
 

@@ -1,5 +1,5 @@
 // The quit dialog.
-#include "game/shell/QuitGame.h"
+#include "game/core/QuitGame.h"
 
 #include "engine/Engine.h"
 #include "engine/Input.h"

@@ -1,5 +1,5 @@
 // Parsing of the app's command-line options.
-#include "game/shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <charconv>
 #include <cmath>

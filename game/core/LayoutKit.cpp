@@ -1,5 +1,5 @@
 // Builders for scene layouts in the app's style.
-#include "game/shell/LayoutKit.h"
+#include "game/core/LayoutKit.h"
 
 #include "engine/Resources.h"
 
@@ -98,6 +98,8 @@ Image* MakePictureOrPanel(GameObject* parent, const std::string& name,
     return img;
 }
 
-Button* ButtonOf(GameObject* go) { return go ? go->GetComponent<Button>() : nullptr; }
+Button* ButtonOf(GameObject* go) {
+    return go ? go->GetComponent<Button>() : nullptr;
+}
 
 }  // namespace layout

@@ -1,10 +1,10 @@
 // The star counter label and its builder.
-#include "game/shell/StarEnent.h"
+#include "game/core/StarEnent.h"
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "game/core/LayoutKit.h"
 #include "game/save/DataManager.h"
-#include "game/shell/LayoutKit.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,7 +26,8 @@ void StarEnent::Fly(int32_t delta) {
     auto& labels = Labels();
     std::erase_if(labels, [](const engine::Ref<StarEnent>& r) { return !r; });
     DataManager* store = DataManager::Instance;
-    for (const auto& label : labels) label->ChangeTxt(store ? store->MainData.StarNum.DataInt() : 0);
+    for (const auto& label : labels)
+        label->ChangeTxt(store ? store->MainData.StarNum.DataInt() : 0);
 }
 
 void StarInFlight::Awake() {

@@ -1,0 +1,85 @@
+# Reads every include of every layer folder and fails on one that runs the wrong way.
+#   cmake -DROOT=<source root> -DRULES=<file> -P CheckLayers.cmake
+# RULES has one line per folder, "<folder>: <folder it may include from> ...", as
+# cmake/Layers.cmake writes it. An include may name its own folder or one listed for it;
+# one written with "..", or naming a folder under game/ or app/ that has no line, is refused.
+# Includes that name no folder of the source tree (system headers, generated headers) pass.
+
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT ROOT OR NOT RULES)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source root> -DRULES=<file> -P CheckLayers.cmake")
+endif()
+
+file(STRINGS ${RULES} rule_lines)
+set(layers "")
+foreach(line ${rule_lines})
+  if(NOT line MATCHES "^([^:]+):(.*)$")
+    message(FATAL_ERROR "${RULES}: not a rule: ${line}")
+  endif()
+  set(dir ${CMAKE_MATCH_1})
+  string(STRIP "${CMAKE_MATCH_2}" deps)
+  string(REPLACE " " ";" deps "${deps}")
+  list(APPEND layers ${dir})
+  set(allowed_${dir} ${dir} ${deps})
+endforeach()
+
+# The layer holding a path (the longest folder that starts it), or "" for none.
+function(layer_of path out)
+  set(best "")
+  foreach(dir ${layers})
+    string(LENGTH "${dir}/" n)
+    string(SUBSTRING "${path}" 0 ${n} head)
+    string(LENGTH "${best}" best_n)
+    if(head STREQUAL "${dir}/" AND n GREATER best_n)
+      set(best ${dir})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+# Every folder of game/ must be a layer, or its files would compile into nothing.
+file(GLOB game_dirs LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/game/*)
+foreach(dir ${game_dirs})
+  if(IS_DIRECTORY ${ROOT}/${dir} AND NOT dir IN_LIST layers)
+    list(APPEND faults "${dir}/ is no layer: declare it in cmake/Layers.cmake")
+  endif()
+endforeach()
+
+foreach(dir ${layers})
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        continue()
+      endif()
+      set(path ${CMAKE_MATCH_1})
+      if(path MATCHES "(^|/)\\.\\.(/|$)")
+        list(APPEND faults "${file}: \"${path}\": includes are written from the source root")
+        continue()
+      endif()
+      layer_of(${path} target)
+      if(target STREQUAL "")
+        if(path MATCHES "^(game|app|tests|bench|tools)/")
+          list(APPEND faults "${file}: \"${path}\" is in no folder ${dir}/ may include from")
+        endif()
+      elseif(NOT target IN_LIST allowed_${dir})
+        list(REMOVE_ITEM allowed_${dir} ${dir})
+        string(REPLACE ";" ", " may "${allowed_${dir}}")
+        if(may STREQUAL "")
+          set(may "nothing")
+        endif()
+        list(APPEND faults
+             "${file}: \"${path}\" runs the wrong way: ${dir}/ may include from ${may}")
+        list(APPEND allowed_${dir} ${dir})
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  string(REPLACE ";" "\n  " text "${faults}")
+  message(FATAL_ERROR "include check:\n  ${text}")
+endif()
