@@ -2,12 +2,15 @@
 // whole glyph's coverage in alpha, and in R = G = B how far along the strokes (in writing
 // order) each pixel lies, scaled so that the last point of the last stroke is the glyph's
 // end value. A shader that shows pixels with R <= _Alpha then writes the glyph stroke by stroke.
+// It also writes write/strokes.txt, the strokes in the pixels of each picture (x from the
+// picture's left edge), which the tracing round judges a child's finger against.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,10 @@ int main(int argc, char** argv) {
         tools::GlyphFont glyphs(font);
         double penRadius = glyphs.StemWidth() / 2.0 + 1.0;
         fs::create_directories(out);
+        std::ostringstream runtime;
+        runtime << "# Strokes of the glyph pictures in writing order, one a line: picture, then\n"
+                   "# the points x,y in the picture's pixels (x from its left edge, y down from\n"
+                   "# the top line of the 195-pixel frame).\n";
         for (const auto& [n, glyph] : src.glyphs) {
             tools::GlyphPicture pic = glyphs.Picture(n);
             for (const Stroke& st : glyph.strokes) {
@@ -210,7 +217,13 @@ int main(int argc, char** argv) {
                                          "the last stroke of picture " + std::to_string(n) +
                                              " does not end on the glyph's ink");
             tools::SaveFieldPng(pic.whole, field, out / (std::to_string(n) + ".png"));
+            for (const Stroke& st : glyph.strokes) {
+                runtime << n;
+                for (const Point& p : st.points) runtime << ' ' << p.x + pic.originX << ',' << p.y;
+                runtime << '\n';
+            }
         }
+        tools::WriteFileAtomically(out / "strokes.txt", runtime.str());
         return 0;
     });
 }

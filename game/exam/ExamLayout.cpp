@@ -190,6 +190,13 @@ void BuildFrontPage(GameObject* canvas, ExamScene* scene) {
     iconImg->raycastTarget = false;
     layout::MakeText(start, "Label", "考试", {70, 8}, {300, 200}, 120, kOnGreen)->bold = true;
     scene->ExamBtn = start;
+    // While no type is finished the faded button cannot start; a touch on it says why.
+    GameObject* catcher = layout::MakeNode(start, kNotReadyCatcher, {0, 0}, {620, 300});
+    auto* catcherImg = catcher->AddComponent<engine::Image>();
+    catcherImg->color = Color::Clear();
+    catcher->AddComponent<engine::Button>();
+    catcher->SetActive(false);
+    scene->notReadyCatcher = catcher;
 
     GameObject* price = layout::MakePanel(frame, "Price", {0, -145}, {300, 120}, kCard, 60);
     AddStarPicture(price, "Star", {-75, 0}, 96);
@@ -230,6 +237,31 @@ void BuildAdTip(GameObject* canvas, ExamScene* scene) {
                                       "ui/button/pink", 72, kOnPink);
     tip->SetActive(false);
     scene->adTipObj = tip;
+}
+
+// Asked when Back is touched during the exam: leave (a house) or go on (the play sign).
+void BuildLeaveTip(GameObject* canvas, ExamScene* scene) {
+    GameObject* tip = layout::MakeFullPanel(canvas, kLeaveTip, Color(0, 0, 0, 0.55f), true);
+    layout::MakePanel(tip, "Box", {0, 0}, {1100, 660}, kCard, 60, true);
+    layout::MakeText(tip, "Question", ExamScene::kLeaveQuestion, {0, 170}, {1000, 160}, 96, kInk)
+        ->bold = true;
+    GameObject* leave = WideButton(tip, kLeaveBtn, "离开", {-250, -130}, {460, 240}, kWrong,
+                                   "ui/button/pink", 72, kOnPink);
+    layout::MakePictureOrPanel(leave, "Icon", "ui/home", {-130, 6}, {150, 150}, layout::kOrange,
+                               30);
+    leave->FindChild("Label")->transform()->SetLocalPosition({70, 6, 0});
+    GameObject* stay = WideButton(tip, kStayBtn, "继续", {250, -130}, {460, 240}, kGreen,
+                                  "ui/button/green", 72, kOnGreen);
+    GameObject* icon = layout::MakeNode(stay, "Icon", {-130, 6}, {110, 110});
+    auto* img = icon->AddComponent<engine::Image>();
+    img->sprite = PlaySprite();
+    img->color = kOnGreen;
+    img->raycastTarget = false;
+    stay->FindChild("Label")->transform()->SetLocalPosition({70, 6, 0});
+    tip->SetActive(false);
+    scene->leaveTipObj = tip;
+    scene->leaveBtn = leave;
+    scene->stayBtn = stay;
 }
 
 void BuildQuestions(GameObject* canvas, ExamScene* scene) {
@@ -341,8 +373,9 @@ ExamScene* BuildExamScreen() {
     layout::MakeStarCounter(canvas, kStarCounter,
                             {kHalfW - kEdge - starWidth / 2, kHalfH - kEdge - kStarHeight / 2},
                             kStarHeight);
-    // Last, so that it lies over everything.
+    // Last, so that they lie over everything.
     BuildAdTip(canvas, scene);
+    BuildLeaveTip(canvas, scene);
     return scene;
 }
 

@@ -25,6 +25,10 @@ inline constexpr const char* kReportLeftBtn = "ReportLeftBtn";
 inline constexpr const char* kReportRightBtn = "ReportRightBtn";
 inline constexpr const char* kStarCounter = "StarCounter";
 inline constexpr const char* kAnswerPos = "answerPos";
+inline constexpr const char* kLeaveTip = "LeaveExamTip";
+inline constexpr const char* kLeaveBtn = "LeaveExamBtn";
+inline constexpr const char* kStayBtn = "StayInExamBtn";
+inline constexpr const char* kNotReadyCatcher = "NotReadyCatcher";
 
 // Sizes: an option place holds a tile at scale 1; a report row at scale 1.
 inline constexpr engine::Vector2 kOptionSize{260, 220};

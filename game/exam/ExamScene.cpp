@@ -43,6 +43,14 @@ void Click() {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayClick();
 }
 
+void Say(const char* clip) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayAudio(clip);
+}
+
+void Show(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->SetActive(on);
+}
+
 void SetInteractable(GameObject* go, bool on) {
     if (!go) return;
     if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
@@ -104,6 +112,8 @@ void ExamScene::Start() {
     } else {
         if (ExamTypeTxt) ExamTypeTxt->text = kNotReady;
         SetInteractable(ExamBtn.get(), false);
+        Show(notReadyCatcher, true);
+        SayNotReady();
     }
     AllGameData* data = Progress();
     const int reports = data ? static_cast<int>(data->ReportList.size()) : 0;
@@ -148,6 +158,13 @@ void ExamScene::InitBtn() {
     bind(endBtn, &ExamScene::ExamEnd);
     bind(lookADbtn, &ExamScene::StarAD);
     bind(cancelLookBtn, &ExamScene::CancelLookAD);
+    bind(leaveBtn, &ExamScene::ConfirmLeave);
+    bind(stayBtn, &ExamScene::CancelLeave);
+    bind(notReadyCatcher, &ExamScene::SayNotReady);
+}
+
+void ExamScene::SayNotReady() {
+    Say(kNotReadyClip);
 }
 
 void ExamScene::StartExam() {
@@ -156,6 +173,7 @@ void ExamScene::StartExam() {
     const int stars = data ? data->StarNum.DataInt() : 0;
     if (stars < _examCost) {
         if (adTipObj) adTipObj->SetActive(true);
+        Say(kStarsShortClip);
         return;
     }
     ToExam();
@@ -202,7 +220,24 @@ void ExamScene::OpenFrame(int index) {
 
 void ExamScene::BackToHall() {
     Click();
+    if (running()) {
+        // A stray touch must not cost the exam: ask first.
+        Show(leaveTipObj, true);
+        Say(kLeaveClip);
+        return;
+    }
     if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(SceneType::hall);
+}
+
+void ExamScene::ConfirmLeave() {
+    Click();
+    Show(leaveTipObj, false);
+    if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(SceneType::hall);
+}
+
+void ExamScene::CancelLeave() {
+    Click();
+    Show(leaveTipObj, false);
 }
 
 // ---- questions ------------------------------------------------------------------------------
@@ -413,6 +448,12 @@ void ExamScene::JudgeAnswer(const LetterPtr& letter, int pitch) {
     if (_chosen && _chosen != letter) return;
     _chosen = letter;
     _answered = true;
+    if (static_cast<int>(examDatalist.size()) >= _examQuestionNum) {
+        // The exam is as good as finished: from here on it can only end in its result.
+        _lastAnswered = true;
+        Show(backBtn2, false);
+        Show(leaveTipObj, false);
+    }
 
     ExamData& record = examDatalist.back();
     record.answerLetter = letter;

@@ -30,6 +30,11 @@ class ExamScene : public engine::Component {
     static constexpr const char* kPassClip = "2/051";
     static constexpr const char* kFailClip = "2/050";
     static constexpr const char* kWinClip = "game/Win01";
+    // Spoken with the texts a child may not read yet.
+    static constexpr const char* kNotReadyClip = "guide/exam-not-ready";
+    static constexpr const char* kStarsShortClip = "guide/stars-short";
+    static constexpr const char* kLeaveQuestion = "要离开考试吗？";
+    static constexpr const char* kLeaveClip = "guide/leave-exam";
 
     // ---- set by the scene layout
     // 0 front page, 1 questions, 2 result, 3 report viewer.
@@ -64,6 +69,12 @@ class ExamScene : public engine::Component {
     // The grade of the exam just finished, large, as stars and as a number (optional).
     engine::Ref<engine::GameObject> resultStars;
     engine::Ref<engine::Text> resultGradeTxt;
+    // The question asked when Back is touched during the exam, and its two answers.
+    engine::Ref<engine::GameObject> leaveTipObj;
+    engine::Ref<engine::GameObject> leaveBtn;
+    engine::Ref<engine::GameObject> stayBtn;
+    // Over the start button while no type is finished: a touch says why it does not start.
+    engine::Ref<engine::GameObject> notReadyCatcher;
 
     // ---- state
     int _examCost = 0;
@@ -109,7 +120,13 @@ class ExamScene : public engine::Component {
     void JudgeAnswer(const LetterPtr& letter, int pitch);
     void TipResult(const LetterPtr& letter, int pitch);
     engine::Routine NextTitle();
+    // Leaves at once from the front page; during the exam asks first (leaveTipObj).
     void BackToHall();
+    // The answers of the leave question: leave (the fee stays spent) or go on.
+    void ConfirmLeave();
+    void CancelLeave();
+    // Says why the exam cannot start yet.
+    void SayNotReady();
 
     // ---- results and reports
     void ShowExamReport();
@@ -134,6 +151,8 @@ class ExamScene : public engine::Component {
     // "yyyy/MM/dd HH:mm".
     static std::string FormatExamTime(const std::tm& local);
 
+    // Whether an exam is under way: started, and its last answer not judged yet.
+    bool running() const { return _started && !_lastAnswered; }
     // Whether the current question has taken its answer.
     bool answered() const { return _answered; }
     // The option chosen in the current question, or null.
@@ -146,6 +165,7 @@ class ExamScene : public engine::Component {
     GameDefine::ExamType DrawExamType();
 
     bool _started = false;
+    bool _lastAnswered = false;
     bool _answered = false;
     LetterPtr _chosen;
 };

@@ -5,6 +5,7 @@
 #include "engine/PlayScript.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "game/exam/ExamLayout.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/exam/ExamScene.h"
@@ -52,6 +53,33 @@ Alphabet* Option(bool right) {
 }  // namespace
 
 void RegisterExamVerbs() {
+    // expect-hidden NAME: no active object of that name is shown.
+    PlayScript::RegisterVerb("expect-hidden", {1, 1, nullptr, [](PlayScript::Context& c) {
+                                                   if (GameObject::Find(c.line.args[0])) {
+                                                       c.error =
+                                                           "'" + c.line.args[0] + "' is shown";
+                                                   }
+                                                   return true;
+                                               }});
+    // tap-at X Y: a touch at canvas point (X, Y), origin at the centre, y up; whatever lies
+    // there (or nothing) takes it.
+    PlayScript::RegisterVerb(
+        "tap-at", {2, 2,
+                   [](const ScriptLine& l) {
+                       float v = 0;
+                       for (const std::string& a : l.args) {
+                           if (!PlayScript::ParseFloat(a, v)) {
+                               return "tap-at takes canvas coordinates, not '" + a + "'";
+                           }
+                       }
+                       return std::string();
+                   },
+                   [](PlayScript::Context& c) {
+                       float x = 0, y = 0;
+                       PlayScript::ParseFloat(c.line.args[0], x);
+                       PlayScript::ParseFloat(c.line.args[1], y);
+                       return PlayScript::TapAt(c, engine::Screen::CanvasToScreen({x, y}));
+                   }});
     PlayScript::RegisterVerb(
         "answer-exam",
         {1, 2,

@@ -203,6 +203,16 @@ LearnAlphabetMgr* BuildChart() {
         chart->lineBg.push_back(engine::Resources::LoadSprite("ui/lineBg/" + std::to_string(i)));
     }
 
+    // The way to the exam, under the back-nasal finals, offered after the exam hint.
+    GameObject* exam = layout::MakeButton(canvas, kExamBtn, "", kExamBtnPos, kExamBtnSize,
+                                          layout::kGreen, "ui/button/green");
+    layout::MakePictureOrPanel(exam, "Star", "ui/star", {-kExamBtnSize.x / 2 + 70, 6}, {96, 96},
+                               layout::kYellow, 48);
+    layout::MakeText(exam, "Label", "考试", {40, 6}, {180, 140}, 80, Color::Bytes(20, 60, 30))
+        ->bold = true;
+    exam->SetActive(false);
+    chart->ExamBtn = exam;
+
     // Last, so that it lies over everything and takes every touch while it is shown.
     GameObject* mask = layout::MakeFullPanel(canvas, kMaskObj, kCover, true);
     mask->SetActive(false);

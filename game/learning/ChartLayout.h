@@ -56,6 +56,11 @@ inline constexpr float kShakeSeconds = 0.4f;
 inline constexpr const char* kBackBtn = "BackBtn";
 inline constexpr const char* kMaskObj = "MaskObj";
 inline constexpr const char* kStarCounter = "StarCounter";
+// The big button to the exam that the exam hint leaves behind, in the free place under the
+// back-nasal finals.
+inline constexpr const char* kExamBtn = "ChartExamBtn";
+inline constexpr engine::Vector2 kExamBtnSize{300, 220};
+inline constexpr engine::Vector2 kExamBtnPos{-17, -380};
 // The touch area over the whole-read heading that opens their strip.
 inline constexpr const char* kStripOpener = "StripOpener";
 // A taller touch area behind the whole-read grid that opens the strip as well, so that the

@@ -68,6 +68,11 @@ void LearnAlphabetMgr::Start() {
     } else {
         LogLine("no back button to bind");
     }
+    if (engine::Button* exam = ExamBtn ? ExamBtn->GetComponent<engine::Button>() : nullptr) {
+        exam->AddListener([self] {
+            if (LearnAlphabetMgr* chart = self.get()) chart->ClickExam();
+        });
+    }
     if (SoundManager::Instance) {
         SoundManager::Instance->PlayBg(engine::Random::Range(kFirstMusic, kLastMusic + 1));
     }
@@ -166,8 +171,12 @@ void LearnAlphabetMgr::SetLetterColor(GameObject* tileObj, const LetterPtr& lett
         } else {
             tile->SetCall(call(&LearnAlphabetMgr::ClickAlphabe));
         }
-        tile->SetColor(lockLetterColor);
-        lit(0);
+        tile->SetColor(openLetterColor);
+        if (bg) {
+            // A white card, unlike the pictures of the learned letters around it.
+            bg->sprite = nullptr;
+            bg->color = engine::Color::White();
+        }
         tile->CanClick(true);
     } else {
         tile->SetColor(lockLetterColor);
@@ -258,7 +267,9 @@ void LearnAlphabetMgr::PlayHint(std::shared_ptr<const std::vector<std::string>> 
         // The player goes back to the sound service: leaving the chart later must not stop
         // whatever it plays next.
         _audioTipExam.reset();
+        _audioTipClip.clear();
         SetMaskClick(false);
+        if (ExamBtn) ExamBtn->SetActive(true);
         return;
     }
     engine::Ref<LearnAlphabetMgr> self(this);
@@ -266,7 +277,10 @@ void LearnAlphabetMgr::PlayHint(std::shared_ptr<const std::vector<std::string>> 
         if (LearnAlphabetMgr* chart = self.get()) chart->PlayHint(names, i + 1);
     });
     // Without a sound service the list player has already moved on.
-    if (player) _audioTipExam = player;
+    if (player) {
+        _audioTipExam = player;
+        _audioTipClip = (*names)[i];
+    }
 }
 
 void LearnAlphabetMgr::ClickBack() {
@@ -274,9 +288,16 @@ void LearnAlphabetMgr::ClickBack() {
     ChangeTo(SceneType::hall);
 }
 
+void LearnAlphabetMgr::ClickExam() {
+    Click();
+    ChangeTo(SceneType::exam);
+}
+
 void LearnAlphabetMgr::OnDestroy() {
+    // Only the hint's own sound: the pooled player may be playing another by now.
     if (engine::AudioSource* player = _audioTipExam.get()) {
-        if (player->isPlaying()) player->Stop();
+        if (player->isPlaying() && player->clip && player->clip->name == _audioTipClip)
+            player->Stop();
     }
     _audioTipExam.reset();
 }

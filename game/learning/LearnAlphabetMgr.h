@@ -41,6 +41,8 @@ class LearnAlphabetMgr : public engine::Component {
     engine::Ref<engine::GameObject> BackBtn;
     // The cover that takes every touch while the exam hint plays.
     engine::Ref<engine::GameObject> MaskObj;
+    // The big way to the exam, offered once the exam hint has been heard (hidden till then).
+    engine::Ref<engine::GameObject> ExamBtn;
     // Cell backgrounds: 0 for the open letter and learn counts below 5, k for 5k to 5k + 4,
     // the last one from 25 on.
     std::vector<engine::SpritePtr> lineBg;
@@ -60,6 +62,8 @@ class LearnAlphabetMgr : public engine::Component {
     void TipToExam(const LetterPtr& letter, int pitch);
     // Back to the hall.
     void ClickBack();
+    // To the exam, from the button the hint leaves behind.
+    void ClickExam();
     // A touch on a locked letter: the refusal click and a small shake of its tile, one at a
     // time per tile.
     void RefuseLocked(engine::GameObject* tile);
@@ -71,6 +75,7 @@ class LearnAlphabetMgr : public engine::Component {
 
     engine::Color lockBgColorValue() const { return lockBgColor; }
     engine::Color lockLetterColorValue() const { return lockLetterColor; }
+    engine::Color openLetterColorValue() const { return openLetterColor; }
     engine::Color LetterColorValue() const { return LetterColor; }
 
   private:
@@ -90,7 +95,10 @@ class LearnAlphabetMgr : public engine::Component {
     engine::Color lockBgColor = engine::Color::Bytes(140, 140, 140);
     engine::Color lockLetterColor = engine::Color::Bytes(170, 170, 170);
     engine::Color LetterColor = engine::Color::Bytes(255, 226, 105);
+    // The open letter stands apart from the learned ones: dark ink on a white card.
+    engine::Color openLetterColor = engine::Color::Bytes(36, 52, 84);
     engine::Ref<engine::AudioSource> _audioTipExam;
+    std::string _audioTipClip;  // the hint sound started on _audioTipExam
     bool _reportedBackgrounds = false;
     std::vector<engine::Ref<engine::GameObject>> _shaking;  // tiles shaking their "not yet"
 };

@@ -90,6 +90,11 @@ void LearnScene::Start() {
             if (LearnScene* scene = self.get()) scene->ClicToGame();
         });
     }
+    if (engine::Button* pencil = TraceBtn.get()) {
+        pencil->AddListener([self] {
+            if (LearnScene* scene = self.get()) scene->ClickTrace();
+        });
+    }
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayBg(1);
 
     std::string petName;
@@ -491,7 +496,7 @@ void LearnScene::GetStarTip() {
     }
     if (!star) {
         LogLine(std::string("no template \"") + kStarTipTemplate + "\"; the star is added at once");
-        if (engine::Button* next = NextBtn.get()) next->gameObject()->SetActive(true);
+        ShowEndButtons();
         return;
     }
     starTipObj = star;
@@ -509,8 +514,44 @@ void LearnScene::GetStarTip() {
             if (StarInFlight* landing = flightRef.get()) landing->Land();
             LearnScene* scene = self.get();
             if (!scene) return;
-            if (engine::Button* next = scene->NextBtn.get()) next->gameObject()->SetActive(true);
+            scene->ShowEndButtons();
         });
+}
+
+void LearnScene::ShowEndButtons() {
+    if (engine::Button* next = NextBtn.get()) next->gameObject()->SetActive(true);
+    if (engine::Button* pencil = TraceBtn.get()) pencil->gameObject()->SetActive(true);
+}
+
+// ---- tracing the letter -------------------------------------------------------------------
+
+std::function<bool(const TraceRound::PassResult&)> LearnScene::tracePassed;
+
+void LearnScene::ClickTrace() {
+    if (_traceObj || !_learnLetter) return;
+    Click();
+    TraceRound* round = TraceRound::Open(gameObject(), _learnLetter);
+    _traceObj = round->gameObject();
+    engine::Ref<LearnScene> self(this);
+    round->onPass = [](const TraceRound::PassResult& r) {
+        return tracePassed ? tracePassed(r) : false;
+    };
+    round->onEnd = [self](const TraceRound::Summary&) {
+        if (LearnScene* scene = self.get()) scene->CloseTrace();
+    };
+    round->onBack = [self] {
+        if (LearnScene* scene = self.get()) scene->CloseTrace();
+    };
+}
+
+void LearnScene::CloseTrace() {
+    if (GameObject* go = _traceObj.get()) GameObject::Destroy(go);
+    _traceObj.reset();
+}
+
+TraceRound* LearnScene::traceRound() const {
+    GameObject* go = _traceObj.get();
+    return go ? go->GetComponent<TraceRound>() : nullptr;
 }
 
 // ---- helpers ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/UI.h"
 #include "game/content/Letter.h"
+#include "game/widgets/TraceRound.h"
 
 class Alphabet;
 class WordCell;
@@ -42,6 +43,11 @@ class LearnScene : public engine::Component {
     engine::Ref<engine::GameObject> petPos;    // where the pet stands
     engine::Ref<engine::GameObject> linePos;   // the writing lines behind the letter
     engine::Ref<engine::Button> NextBtn;       // hidden until the star is added
+    engine::Ref<engine::Button> TraceBtn;      // shown with NextBtn: the letter traced by hand
+
+    // Pays the star of a finished tracing pass (under the day's cap) and records it; set by
+    // the app. Without it a tracing pass pays no star.
+    static std::function<bool(const TraceRound::PassResult&)> tracePassed;
 
     // Set-up and the start of the reading.
     void Start() override;
@@ -53,6 +59,10 @@ class LearnScene : public engine::Component {
     // The next button's handler: the click sound, then the drag game.
     void ClicToGame();
     void ToGame();
+    // The pencil button's handler: a tracing round of the letter over the lesson's end; when it
+    // ends or is left, the lesson's end is shown again as it was.
+    void ClickTrace();
+    void CloseTrace();
     // The pet's touch callback: a random motion.
     void ClickPet(engine::GameObject* pet);
     // Waits t seconds, then runs call.
@@ -94,8 +104,11 @@ class LearnScene : public engine::Component {
     engine::GameObject* starTip() const { return starTipObj.get(); }
     WordCell* wordCell() const;
     engine::Color writeColor() const { return _color; }
+    TraceRound* traceRound() const;
 
   private:
+    // The next and pencil buttons, once the star is added.
+    void ShowEndButtons();
     // The tone's name in the pet layout; when it ends, the tone tile reads the letter.
     void TonePrompt(int32_t tone, Alphabet* toneTile);
     // The panels that are the parents of writePos and pitchPos (null without them).
@@ -116,4 +129,5 @@ class LearnScene : public engine::Component {
     engine::Ref<engine::GameObject> starTipObj;
     engine::Ref<engine::GameObject> _wordObj;
     bool _starPaid = false;
+    engine::Ref<engine::GameObject> _traceObj;
 };

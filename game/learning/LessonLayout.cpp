@@ -26,6 +26,8 @@ using layout::kEdge;
 using layout::kHalfH;
 using layout::kHalfW;
 constexpr Vector2 kNextSize{340, 200};
+constexpr Vector2 kTraceSize{200, 200};
+constexpr float kGap = 40;
 constexpr float kStarHeight = 120;
 // Button icons; a stand-in panel for a missing icon has corners of a quarter of its side.
 constexpr Vector2 kIconSize{120, 120};
@@ -118,6 +120,18 @@ GameObject* BuildNextButton(GameObject* canvas) {
     return next;
 }
 
+// The pencil beside the next button: the letter traced by hand.
+GameObject* BuildTraceButton(GameObject* canvas, GameObject* next) {
+    const Vector2 nextPos = next->transform()->anchoredPosition();
+    const Vector2 pos{nextPos.x - kNextSize.x / 2 - kGap - kTraceSize.x / 2, nextPos.y};
+    GameObject* pencil = layout::MakeButton(canvas, kTraceBtn, "", pos, kTraceSize,
+                                            Color::Bytes(255, 154, 46), "ui/button/orange");
+    layout::MakePictureOrPanel(pencil, "Icon", "ui/pencil", {0, 4}, {150, 150}, layout::kYellow,
+                               36);
+    pencil->SetActive(false);
+    return pencil;
+}
+
 }  // namespace
 
 LearnScene* BuildLesson() {
@@ -159,6 +173,7 @@ LearnScene* BuildLesson() {
 
     GameObject* next = BuildNextButton(canvas);
     scene->NextBtn = layout::ButtonOf(next);
+    scene->TraceBtn = layout::ButtonOf(BuildTraceButton(canvas, next));
     return scene;
 }
 

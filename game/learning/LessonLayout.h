@@ -34,6 +34,7 @@ inline constexpr const char* kBackBtn = "BackBtn";
 inline constexpr const char* kWritePanel = "WritePanel";
 inline constexpr const char* kTonePanel = "TonePanel";
 inline constexpr const char* kStarCounter = "StarCounter";
+inline constexpr const char* kTraceBtn = "TraceBtn";
 
 // Builds the lesson into the scene being built; returns its controller.
 LearnScene* BuildLesson();

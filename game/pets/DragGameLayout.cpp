@@ -11,6 +11,7 @@
 #include "game/core/LayoutKit.h"
 #include "game/core/StarEnent.h"
 #include "game/pets/DragAlphabetGame.h"
+#include "game/pets/DragGameGuide.h"
 #include "game/pets/FruitxItem.h"
 
 namespace drag_game {
@@ -174,6 +175,26 @@ void BuildDragGameScene() {
     game->targetObj2 = petTarget;
     game->tongueObj = {engine::Ref<GameObject>(tongue0), engine::Ref<GameObject>(tongue1)};
     game->starPos = star;
+
+    // The instruction and the hand hint.
+    auto* guide = board->AddComponent<DragGameGuide>();
+    guide->game = game;
+    engine::Image* hand = layout::MakePictureOrPanel(board, kHand, "ui/hand", {0, 0}, kHandSize,
+                                                     Color::White(), kHandSize.x / 2);
+    hand->gameObject()->SetActive(false);
+    guide->hand = hand->gameObject();
+
+    // Back to the hall, as on every screen; over the board, under the end panel.
+    GameObject* back = layout::MakeButton(
+        canvas, kBackBtn, "",
+        {-kHalfW + 40 + layout::kBackSize / 2, kHalfH - 40 - layout::kBackSize / 2},
+        {layout::kBackSize, layout::kBackSize}, layout::kBlue, "ui/button/round");
+    layout::MakePictureOrPanel(back, "Icon", "ui/back", {0, 6}, {128, 128}, layout::kBlue, 20);
+    engine::Ref<DragAlphabetGame> backRef(game);
+    layout::ButtonOf(back)->AddListener([backRef] {
+        if (DragAlphabetGame* g = backRef.get()) g->BackToHall();
+    });
+
     game->endTipObj = BuildEndTip(canvas, game);
 
     // The board's pointer events.

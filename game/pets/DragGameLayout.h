@@ -13,6 +13,10 @@ inline constexpr const char* kEndTip = "EndTip";
 inline constexpr const char* kNextLetterBtn = "NextLetterBtn";
 inline constexpr const char* kHallBtn = "HallBtn";
 inline constexpr const char* kStarCounter = "StarCounter";
+inline constexpr const char* kBackBtn = "BackBtn";
+// The hand that shows the drag after a while without a touch (a child of the board).
+inline constexpr const char* kHand = "DragHand";
+inline constexpr engine::Vector2 kHandSize{170, 170};
 
 // The board is drawn at this scale: its cells span a wider space than the canvas.
 inline constexpr float kBoardScale = 0.8f;

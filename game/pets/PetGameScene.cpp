@@ -98,6 +98,7 @@ void PetGameScene::Start() {
     bind(arrowLeft.get(), &PetGameScene::ClickLeft);
     bind(arrowRight.get(), &PetGameScene::ClickRight);
     bind(endBtn.get(), &PetGameScene::ToHall);
+    if (backBtn) bind(backBtn.get(), &PetGameScene::LeaveRun);
 
     spriteList = engine::Resources::LoadAllSprites("ui/item");
     if (spriteList.size() >= 2) spriteList.resize(spriteList.size() - 2);
@@ -262,6 +263,17 @@ void PetGameScene::ToHall() {
     if (GameSceneManager::Instance) {
         GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
     }
+}
+
+void PetGameScene::LeaveRun() {
+    if (!_gameStop) {
+        // The run ends here: what was caught is the child's, as at the finish.
+        _gameStop = true;
+        if (DataManager::Instance && _collected > 0) {
+            DataManager::Instance->MainData.StarNum.ChangeValue(_collected);
+        }
+    }
+    ToHall();
 }
 
 // ---- rows, letters and obstacles ----------------------------------------------------------

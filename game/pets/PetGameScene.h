@@ -52,6 +52,8 @@ class PetGameScene : public engine::Component {
     engine::Ref<engine::Text> addStarTxt;
     engine::Ref<engine::Text> originTxt;
     engine::Ref<engine::GameObject> endBtn;
+    // Back to the hall at any time; the letters caught so far go with the child.
+    engine::Ref<engine::GameObject> backBtn;
 
     // ---- run time -----------------------------------------------------------------------
     int32_t originStarNum = 0;
@@ -83,6 +85,9 @@ class PetGameScene : public engine::Component {
     void ClickRight();
     void SetPetPos(bool left);
     void ToHall();
+    // The back button: banks the letters caught so far (once; the finish banks nothing more
+    // after it) and goes to the hall.
+    void LeaveRun();
     // A touch on the track: a sideways swipe or a tap on the left or right half changes lane.
     void TouchDown(engine::Vector2 canvas);
     void TouchUp(engine::Vector2 canvas);

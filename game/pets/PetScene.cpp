@@ -211,7 +211,13 @@ void PetScene::SetPetPrice(PetType k) {
             PlaceAt(seleBtn, -kButtonSide);
         }
     }
-    if (engine::Text* t = petPriceTxt.get()) t->text = std::to_string(price);
+    if (engine::Text* t = petPriceTxt.get()) {
+        t->text = std::to_string(price);
+        // At the top level nothing more is for sale: no price to puzzle over.
+        if (GameObject* pill = t->gameObject()->parent()) {
+            pill->SetActive(level < PetManeger::kMaxLevel);
+        }
+    }
 }
 
 void PetScene::BuyPet() {
@@ -238,6 +244,20 @@ void PetScene::BuyPet() {
     SetSlotBg(k, kChosenBg);
     SetPetPrice(k);
     RefreshSlotTag(k);
+    Cheer(k, level == 0);
+}
+
+void PetScene::Cheer(PetType k, bool bought) {
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        sound->PlayAudio(kCheerEffect);
+        sound->PlayAudio(bought ? kCheerBuyClip : kCheerUpgradeClip);
+    }
+    // The new friend jumps for joy on the turntable.
+    if (auto it = petDic.find(k); it != petDic.end() && PetManeger::Instance) {
+        if (GameObject* large = it->second.get()) {
+            PetManeger::Instance->AnimatPlay(large, kHappyState);
+        }
+    }
 }
 
 void PetScene::SeleThePet() {

@@ -30,6 +30,11 @@ class PetScene : public engine::Component {
     static constexpr const char* kUpgradeText = "升级";
     // The gentle "not yet" of a touch on the grey buy button.
     static constexpr const char* kRefuseSound = "game/click_error";
+    // The cheer of a purchase: a jingle, a word of joy and a happy jump of the pet.
+    static constexpr const char* kCheerEffect = "game/Win01";
+    static constexpr const char* kCheerBuyClip = "guide/cheer-buy";
+    static constexpr const char* kCheerUpgradeClip = "guide/cheer-upgrade";
+    static constexpr int kHappyState = 8;
     static constexpr int kNormalBg = 0;
     static constexpr int kChosenBg = 1;
 
@@ -87,6 +92,8 @@ class PetScene : public engine::Component {
     void BuyPet();
     void SeleThePet();
     void ClickShowPet(engine::GameObject* pet);
+    // Cheers a purchase of kind k (bought: a new pet; otherwise an upgrade).
+    void Cheer(GameDefine::PetType k, bool bought);
     void ClickBack();
 
     // The slot background (kNormalBg or kChosenBg) of kind k's slot.

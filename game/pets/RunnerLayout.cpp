@@ -145,12 +145,13 @@ void BuildHud(GameObject* canvas, PetGameScene* game) {
     game->meterTxt = meterTxt;
 
     // The stars of this run, upper right; flying stars aim at the star (child 0).
+    // Wide enough for five digits.
     GameObject* stars = layout::MakePanel(
-        canvas, "StarPanel", {kHalfW - kEdge - 160, kHalfH - kEdge - 60}, {320, 120}, kPaper, 60);
-    engine::Text* starTxt = layout::MakeText(stars, kStarTxt, "0", {40, 0}, {200, 110}, 72, kInk,
+        canvas, "StarPanel", {kHalfW - kEdge - 200, kHalfH - kEdge - 60}, {400, 120}, kPaper, 60);
+    engine::Text* starTxt = layout::MakeText(stars, kStarTxt, "0", {50, 0}, {270, 110}, 72, kInk,
                                              engine::FontFace::Sans);
     starTxt->bold = true;
-    Picture(starTxt->gameObject(), "Star", "ui/star", {-140, 0}, {100, 100}, layout::kYellow, 50);
+    Picture(starTxt->gameObject(), "Star", "ui/star", {-180, 0}, {100, 100}, layout::kYellow, 50);
     game->starTxt = starTxt;
 }
 
@@ -204,6 +205,13 @@ void BuildRunnerScene() {
     };
 
     BuildHud(canvas, game);
+    // Back to the hall, under the distance.
+    GameObject* back = layout::MakeButton(
+        canvas, kBackBtn, "",
+        {-kHalfW + kEdge + layout::kBackSize / 2, kHalfH - kEdge - 160 - layout::kBackSize / 2},
+        {layout::kBackSize, layout::kBackSize}, layout::kBlue, "ui/button/round");
+    layout::MakePictureOrPanel(back, "Icon", "ui/back", {0, 6}, {128, 128}, layout::kBlue, 20);
+    game->backBtn = back;
     GameObject* arrows = layout::MakeNode(canvas, kArrows, {0, 0}, {0, 0});
     arrows->transform()->Stretch();
     const float y = -kHalfH + kEdge + 140;

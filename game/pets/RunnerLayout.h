@@ -22,6 +22,7 @@ inline constexpr const char* kAddTip = "AddTip";
 inline constexpr const char* kAddStarTxt = "AddStarTxt";
 inline constexpr const char* kOriginTxt = "OriginTxt";
 inline constexpr const char* kEndBtn = "EndBtn";
+inline constexpr const char* kBackBtn = "BackBtn";
 
 // The track runs up the screen: the world's x axis points up and its y axis to the right,
 // so the left lane (y < 0) is on the left. The pet stays at this canvas point.

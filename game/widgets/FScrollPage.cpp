@@ -71,12 +71,16 @@ void FScrollItem::OnScrollInit(FScrollPage* page, int itemID) {
 
 void FScrollItem::OnScrollClick() {
     if (!_letter) return;
-    if (engine::AudioSource* p = _player.get(); p && p->isPlaying()) return;
+    const std::string clip = std::to_string(_letter->id) + "-1";
+    if (engine::AudioSource* p = _player.get();
+        p && p->isPlaying() && p->clip && p->clip->name == clip) {
+        return;
+    }
     if (!SoundManager::Instance) {
         LogLine("no sound service to play card " + std::to_string(ItemID));
         return;
     }
-    _player = SoundManager::Instance->PlayAudio(std::to_string(_letter->id) + "-1");
+    _player = SoundManager::Instance->PlayAudio(clip);
 }
 
 void FScrollItem::OnPointerDown(engine::PointerEventData& e) {
@@ -121,6 +125,13 @@ void FScrollPage::InitItem() {
     for (int id = 0; id < kCards; ++id) ScollList->emplace_back(nullptr, id, Vector2(), Vector2());
 }
 
+void FScrollPage::SetUpNow(int centre) {
+    StopAllCoroutines();
+    InitItem();
+    Init(centre);
+    Recycle();
+}
+
 void FScrollPage::Init(int defultID) {
     if (GameObject* content = Content.get()) {
         engine::Transform* t = content->transform();
@@ -152,6 +163,7 @@ void FScrollPage::OnScrollDown() {
     if (!ScollList) return;
     isScroll = true;
     StopAllCoroutines();
+    _moving = false;
     ++_moveGeneration;
     moveVector = {0, 0};
 }
@@ -245,6 +257,14 @@ void FScrollPage::MoveToItemID(int itemCount) {
     StartCoroutine(MoveTo(itemCount, ++_moveGeneration));
 }
 
+FScollObject* FScrollPage::CardOfLetter(int letterId) {
+    if (!ScollList) return nullptr;
+    for (FScollObject& card : *ScollList) {
+        if (card.Letter && card.Letter->id == letterId) return &card;
+    }
+    return nullptr;
+}
+
 engine::Routine FScrollPage::MoveTo(int itemID, int generation) {
     if (!ScollList) co_return;
     std::vector<FScollObject>& list = *ScollList;
@@ -261,6 +281,7 @@ engine::Routine FScrollPage::MoveTo(int itemID, int generation) {
     for (FScollObject& card : list) card.lastpostion = card.postion;
     const Vector2 offset = Vector2(0, 0) - list[*m].postion;
     float clock = 0;
+    _moving = true;
     for (;;) {
         clock += engine::Time::deltaTime();
         const float p = std::clamp(clock / kMoveToDuration, 0.0f, 1.0f);
@@ -273,6 +294,7 @@ engine::Routine FScrollPage::MoveTo(int itemID, int generation) {
         co_await engine::NextFrame();
         if (generation != _moveGeneration) co_return;
     }
+    _moving = false;
     for (FScollObject& card : list) card.lastpostion = card.postion;
     FScollObject& target = list[*m];
     if (itemID != NowItemID) {
@@ -342,8 +364,6 @@ void FScrollPage::Recycle() {
             item->transform()->SetAnchoredPosition(card.postion);
             // Drawn at its own size from the first frame, not at the last card's.
             sizeUpdata(card);
-            auto texts = item->GetComponentsInChildren<engine::Text>(true);
-            if (!texts.empty()) texts.front()->text = std::to_string(card.countID);
         } else {
             rect->transform()->SetAnchoredPosition(card.postion);
         }

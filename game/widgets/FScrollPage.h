@@ -49,8 +49,7 @@ class IFScrollItem {
     virtual void OnScrollPitch() = 0;
 };
 
-// The component on the card template "item": its children hold the first text (the card's
-// number) and the letter tile.
+// The component on the card template "item": its child "Tile" holds the letter tile.
 class FScrollItem : public engine::Component, public IFScrollItem {
   public:
     // Movement between press and release, in canvas units, up to which a press is a tap.
@@ -66,7 +65,8 @@ class FScrollItem : public engine::Component, public IFScrollItem {
     const LetterPtr& letter() const { return _letter; }
 
     void OnScrollInit(FScrollPage* page, int itemID) override;
-    // Plays the letter's first tone, unless this card's sound is still playing.
+    // Plays the letter's first tone, unless this card's own sound is still playing (the pooled
+    // player it used last may be playing another card's by now).
     void OnScrollClick() override;
     void OnScrollPitch() override {}
 
@@ -117,6 +117,9 @@ class FScrollPage : public engine::Component {
 
     void InitItem();
     void Init(int defultID);
+    // Set-up at once, for a host that shows the page the moment it opens: the card objects,
+    // card centre at the centre, and the cards in view placed on them in this frame.
+    void SetUpNow(int centre);
     // A finger went down: dragging starts and coasting, snapping and moving stop. Ignored
     // until the cards exist.
     void OnScrollDown();
@@ -130,6 +133,11 @@ class FScrollPage : public engine::Component {
     void AddQueueItem(engine::GameObject* item);
     engine::GameObject* GetQueueItem();
     static float BackEaseOut(float t, float b, float c, float d);
+
+    // The logical card that stands for the letter with that id; null when none does.
+    FScollObject* CardOfLetter(int letterId);
+    // Whether a move-to is under way.
+    bool moving() const { return _moving; }
 
     // The list position of the card nearest the centre; the earlier one of two as near.
     size_t NearestCard() const;
@@ -152,6 +160,7 @@ class FScrollPage : public engine::Component {
     std::deque<engine::Ref<engine::GameObject>> _pool;
     // Bumped by every move-to (and every press): older move-to routines stop.
     int _moveGeneration = 0;
+    bool _moving = false;
 };
 
 }  // namespace FScrollPage

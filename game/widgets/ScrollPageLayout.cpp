@@ -1,6 +1,10 @@
 // Builders of the scroller's card template and of the whole-read syllable strip.
 #include "game/widgets/ScrollPageLayout.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/PlayScript.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/core/LayoutKit.h"
@@ -22,7 +26,6 @@ using layout::kHalfW;
 const Color kCover = Color::Bytes(255, 244, 214);
 const Color kCard = Color::Bytes(255, 253, 246);
 const Color kCardEdge = Color::Bytes(246, 196, 92);
-const Color kBadge = Color::Bytes(92, 150, 222);
 const Color kTitleInk = Color::Bytes(36, 52, 84);
 
 GameObject* BuildBackButton(GameObject* parent) {
@@ -48,14 +51,8 @@ GameObject* BuildCard(GameObject* parent) {
     rim->cornerRadius = 44;
     rim->raycastTarget = true;
     layout::MakePanel(card, "Face", {0, 0}, kCardSize - Vector2(16, 16), kCard, 38);
-    // The card's number, small, in a round badge at the top.
-    GameObject* badge =
-        layout::MakePanel(card, "Badge", {0, kCardSize.y / 2 - 64}, {76, 76}, kBadge, 38);
-    layout::MakeText(badge, "Number", "", {0, 0}, {76, 76}, 44, Color::White(),
-                     engine::FontFace::Sans)
-        ->bold = true;
-    // The letter, large, below it.
-    GameObject* tile = layout::MakeNode(card, "Tile", {0, -30}, {kCardSize.x, 240});
+    // The letter, large, in the middle of the face.
+    GameObject* tile = layout::MakeNode(card, "Tile", {0, 0}, {kCardSize.x, 240});
     tile->transform()->SetLocalScale({kTileScale, kTileScale, 1});
     card->AddComponent<FScrollPage::FScrollItem>();
     return card;
@@ -79,6 +76,9 @@ GameObject* BuildWholeReadStrip(GameObject* parent) {
     page->SlideType = FScrollPage::FSlideType::Horizontal;
     page->SlideCoefficient = kSlideCoefficient;
     page->PicthScale = kCentreScale;
+    // The cards are there the moment the strip opens, the first one at the centre.
+    page->IsAutoInit = false;
+    page->SetUpNow(0);
 
     // Last, so that it lies over the cards that pass under it.
     GameObject* back = BuildBackButton(strip);
@@ -92,7 +92,69 @@ GameObject* BuildWholeReadStrip(GameObject* parent) {
 
 }  // namespace scroll_page
 
+namespace {
+
+using engine::GameObject;
+
+// "tap-card ID": a tap on the strip card that shows letter ID, once a move-to has brought it
+// to the centre when it is not wholly in view.
+void RegisterTapCard() {
+    using engine::PlayScript;
+    PlayScript::RegisterVerb(
+        "tap-card",
+        {1, 1,
+         [](const engine::ScriptLine& l) {
+             int id = 0;
+             if (!PlayScript::ParseInt(l.args[0], id) || id <= 0) {
+                 return "tap-card takes a letter id, not '" + l.args[0] + "'";
+             }
+             return std::string();
+         },
+         [](PlayScript::Context& c) {
+             static int tapFrame = -1;
+             static bool asked = false;
+             static engine::Vector2 point;
+             if (c.frame == 0) {
+                 tapFrame = -1;
+                 asked = false;
+             }
+             if (tapFrame < 0) {
+                 GameObject* strip = GameObject::Find(scroll_page::kStrip);
+                 GameObject* band = strip ? strip->FindChild(scroll_page::kScroller) : nullptr;
+                 auto* page = band ? band->GetComponent<FScrollPage::FScrollPage>() : nullptr;
+                 int id = 0;
+                 PlayScript::ParseInt(c.line.args[0], id);
+                 FScrollPage::FScollObject* card = page ? page->CardOfLetter(id) : nullptr;
+                 if (!card) {
+                     c.error = page ? "the strip has no card of letter " + c.line.args[0]
+                                    : std::string("no whole-read strip is open");
+                     return true;
+                 }
+                 if (page->moving() || page->isScroll) return false;
+                 GameObject* shown = card->rectTransform.get();
+                 const float halfStep = (scroll_page::kCardSize.x + scroll_page::kCardGap.x) / 2;
+                 if (!shown ||
+                     std::fabs(card->postion.x) > scroll_page::kBandSize.x / 2 - halfStep) {
+                     if (c.frame > 600) {
+                         c.error = "the strip did not bring card " + c.line.args[0] + " into view";
+                         return true;
+                     }
+                     if (!asked) page->MoveToItemID(card->countID);
+                     asked = true;
+                     return false;
+                 }
+                 point = PlayScript::ScreenCentreOf(shown);
+                 tapFrame = c.frame;
+             }
+             PlayScript::Context tap{c.line, c.frame - tapFrame, c.startTime, {}};
+             return PlayScript::TapAt(tap, point);
+         }});
+}
+
+}  // namespace
+
 void RegisterScrollPage() {
+    RegisterTapCard();
     engine::Resources::RegisterTemplate(scroll_page::kCardTemplate, scroll_page::BuildCard);
     engine::Resources::RegisterTemplate(scroll_page::kStripTemplate,
                                         scroll_page::BuildWholeReadStrip);

@@ -26,8 +26,7 @@ inline constexpr engine::Vector2 kBandSize{1840, 600};
 inline constexpr float kBandY = -60;
 inline constexpr float kTileScale = 1.0f;
 
-// A card: a light rounded panel with the card's number in a badge (its first text) and a
-// holder "Tile" for the letter tile.
+// A card: a light rounded panel with a holder "Tile" for the letter tile.
 engine::GameObject* BuildCard(engine::GameObject* parent);
 // The strip over everything under parent: a cover, the title, the back button and the
 // scroller. The back button (and nothing else) closes it.
@@ -35,5 +34,6 @@ engine::GameObject* BuildWholeReadStrip(engine::GameObject* parent);
 
 }  // namespace scroll_page
 
-// Registers "item" and "prefab/wholeReadStrip".
+// Registers "item" and "prefab/wholeReadStrip", and the play-script verb "tap-card ID" (a tap on
+// the strip card of letter ID, brought into view first when it is not).
 void RegisterScrollPage();

@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
+#include "game/widgets/TraceRound.h"
 #include "game/widgets/WordCell.h"
 
 using engine::GameObject;
@@ -147,6 +148,7 @@ void RegisterWidgetTemplates() {
     engine::Resources::RegisterTemplate(
         "wordcell2", [](GameObject* parent) { return BuildCell(kWordCell2, parent); });
     RegisterWidgetVerbs();
+    RegisterTraceVerbs();
 }
 
 void RegisterWidgetVerbs() {

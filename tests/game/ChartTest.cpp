@@ -80,12 +80,13 @@ TEST_F(ChartTest, AFreshSaveOpensOnlyTheFirstSimpleFinalAndLocksEveryOtherLetter
             Alphabet* tile = TileIn(cell);
             ASSERT_NE(tile, nullptr) << id;
             EXPECT_EQ(tile->GetLetter(), letter) << "the catalogue's own record is shown";
-            EXPECT_EQ(LetterRgb(tile), chart->lockLetterColorValue()) << id;
             if (id == 31) {
                 ++open;
                 EXPECT_TRUE(tile->canClick());
+                // Unlike the learned letters' pictures: dark ink on a plain white card.
+                EXPECT_EQ(LetterRgb(tile), chart->openLetterColorValue());
                 EXPECT_EQ(Background(cell)->color, Color::White());
-                EXPECT_EQ(BackgroundPath(cell), "ui/lineBg/0");
+                EXPECT_EQ(BackgroundPath(cell), "");
                 GameObject* marker = Marker(cell);
                 ASSERT_NE(marker, nullptr) << "the marker is the cell's first child";
                 EXPECT_EQ(marker->transform()->localPosition().xy(), Vector2(32, 24));
@@ -93,6 +94,7 @@ TEST_F(ChartTest, AFreshSaveOpensOnlyTheFirstSimpleFinalAndLocksEveryOtherLetter
                     EXPECT_FALSE(img->raycastTarget) << "the marker never takes a touch";
                 }
             } else {
+                EXPECT_EQ(LetterRgb(tile), chart->lockLetterColorValue()) << id;
                 EXPECT_FALSE(tile->canClick()) << id;
                 EXPECT_EQ(Background(cell)->color, chart->lockBgColorValue()) << id;
                 EXPECT_EQ(Marker(cell), nullptr) << id;
@@ -252,14 +254,44 @@ TEST_F(ChartTest, TheLetterAfterAFinishedTypeReadsItselfThenTheExamHintUnderTheC
         Seconds(kHintSound);
         EXPECT_EQ(Heard(), (std::vector<std::string>{"2/035"}));
         EXPECT_TRUE(MaskShown()) << "up until the last hint ends";
+        EXPECT_EQ(GameObject::Find(chart::kExamBtn), nullptr);
         Seconds(kHintSound);
         EXPECT_FALSE(MaskShown());
+        // Then the way to the exam is offered.
+        EXPECT_NE(GameObject::Find(chart::kExamBtn), nullptr);
         EXPECT_EQ(chart_->audioTipExam(), nullptr);
         Seconds(2);
         EXPECT_TRUE(Heard().empty());
         EXPECT_EQ(engine::SceneManager::activeSceneName(), "Alphabet");
         EXPECT_EQ(catalogue_->JudgeLetterTime(*tile->GetLetter()), 0) << "nothing is recorded";
     }
+}
+
+TEST_F(ChartTest, TheButtonTheHintLeavesGoesToTheExam) {
+    LearnTypes(1);
+    OpenChart();
+    EXPECT_EQ(GameObject::Find(chart::kExamBtn), nullptr);
+    Tap(TileOf(1)->gameObject());
+    Seconds(kLetterSound + 3 * kHintSound + 0.2f);
+    Tap(chart::kExamBtn);
+    Frames(2);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "exam");
+}
+
+TEST_F(ChartTest, LeavingTheChartStopsOnlyTheHintsOwnSound) {
+    LearnTypes(2);
+    OpenChart();
+    Tap(TileOf(41)->gameObject());
+    Seconds(kLetterSound + 0.1f);
+    engine::AudioSource* player = chart_->audioTipExam();
+    ASSERT_NE(player, nullptr);
+    // The pooled player is taken over by another sound (as when the hint's sound has ended
+    // and the service hands the player on): leaving must not cut that sound.
+    player->clip = engine::Resources::LoadClip("audio/2/035");
+    player->Play();
+    GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
+    Frames(1);
+    EXPECT_TRUE(player->isPlaying());
 }
 
 TEST_F(ChartTest, LeavingTheChartDuringTheHintStopsItsSoundAndTheRestOfTheHint) {

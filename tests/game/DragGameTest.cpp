@@ -22,6 +22,7 @@
 #include "game/core/GameSceneManager.h"
 #include "game/core/SoundManager.h"
 #include "game/pets/DragAlphabetGame.h"
+#include "game/pets/DragGameGuide.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/FruitxItem.h"
 #include "game/save/DataManager.h"
@@ -542,6 +543,66 @@ TEST_F(DragGameTest, TheEndPanelLeadsToTheChartOrTheHall) {
                                 [](const std::string& s) { return s.rfind("game/click", 0) == 0; }),
                   1);
     }
+}
+
+TEST_F(DragGameTest, TheBoardSaysWhatToDoAndAHandShowsTheDragAfterFiveIdleSeconds) {
+    struct Case {
+        const char* pet;
+        const char* clip;
+    };
+    for (Case c :
+         {Case{"", DragGameGuide::kFeedFrogClip}, Case{"cat", DragGameGuide::kFeedPetClip}}) {
+        SCOPED_TRACE(c.clip);
+        heard_.clear();
+        LetterWrite::Instance->SetLearnLetter(AlphabetManeger::Instance->GetLetter(31));
+        Save().PetName.ChangeValue(std::string(c.pet));
+        engine::SceneManager::LoadSceneImmediate("dragGame");
+        Step();
+        game_ = GameObject::Find(drag_game::kBoard)->GetComponent<DragAlphabetGame>();
+        EXPECT_NE(std::find(heard_.begin(), heard_.end(), c.clip), heard_.end());
+        auto hand = [] { return GameObject::Find(drag_game::kHand); };
+        Wait(DragGameGuide::kIdleSeconds - 0.3f);
+        EXPECT_EQ(hand(), nullptr) << "not before five seconds without a touch";
+        Wait(0.5f);
+        ASSERT_NE(hand(), nullptr);
+        // It moves from the first item toward where items are fed.
+        GameObject* item = game_->itemObj.front().get();
+        GameObject* target = c.pet[0] ? game_->targetObj2.get() : game_->targetObj.get();
+        const float start =
+            (hand()->transform()->anchoredPosition() - item->transform()->anchoredPosition())
+                .Length();
+        Wait(0.6f);
+        const float later =
+            (hand()->transform()->anchoredPosition() - item->transform()->anchoredPosition())
+                .Length();
+        EXPECT_GT(later, start + 50);
+        EXPECT_LT(
+            (hand()->transform()->anchoredPosition() - target->transform()->anchoredPosition())
+                .Length(),
+            (item->transform()->anchoredPosition() - target->transform()->anchoredPosition())
+                .Length());
+        // A touch sends it away, and the wait starts again.
+        Push(engine::InputEvent::Type::PointerDown, Screen({900, 500}));
+        Step();
+        EXPECT_EQ(hand(), nullptr);
+        Push(engine::InputEvent::Type::PointerUp, Screen({900, 500}));
+        Step();
+        Wait(DragGameGuide::kIdleSeconds - 0.5f);
+        EXPECT_EQ(hand(), nullptr);
+    }
+}
+
+TEST_F(DragGameTest, TheBackButtonGoesToTheHallKeepingTheStarsFed) {
+    engine::SceneManager::Register("hall", [] { GameObject::Create("hall"); });
+    ASSERT_NE(Open(31), nullptr);
+    const int before = Save().StarNum.DataInt();
+    DragTo(game_->itemObj.front()->transform()->anchoredPosition(),
+           game_->targetObj->transform()->anchoredPosition());
+    Wait(0.5f);
+    GameWorld::Tap(std::string(drag_game::kBackBtn));
+    Step(2);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
+    EXPECT_EQ(Save().StarNum.DataInt(), before + 1);
 }
 
 }  // namespace

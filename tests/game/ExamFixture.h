@@ -69,7 +69,8 @@ class ExamWorld : public game_test::GameWorld {
         for (int n = 10; n <= 51; ++n) {
             engine::Resources::RegisterClip("2/0" + std::to_string(n), kClip);
         }
-        for (const char* name : {"2/b03", "game/readyTip", "game/Win01"}) {
+        for (const char* name : {"2/b03", "game/readyTip", "game/Win01", ExamScene::kNotReadyClip,
+                                 ExamScene::kStarsShortClip, ExamScene::kLeaveClip}) {
             engine::Resources::RegisterClip(name, kClip);
         }
         Listen([this](std::string_view kind, std::string_view text) {

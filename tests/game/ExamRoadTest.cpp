@@ -107,4 +107,20 @@ TEST_F(ExamRoadTest, SixRightPaySixThenFiveRightAfterAnAdKeepTheEarlierGrade) {
     EXPECT_EQ(data.ReportList[1].grade, 50);
 }
 
+TEST_F(ExamRoadTest, BackMidExamAsksAndAfterTheLastAnswerIsGone) {
+    ASSERT_EQ(RunExam("exam_back.play"), 0) << output_;
+    const AllGameData& data = Stored();
+    EXPECT_EQ(data.StarNum.DataInt(), 40 - 30 + 20);
+    ASSERT_EQ(data.ReportList.size(), 1u);
+    EXPECT_EQ(data.ReportList[0].grade, 100);
+}
+
+TEST_F(ExamRoadTest, LeavingMidExamAfterAYesKeepsTheFeeSpentAndStoresNoReport) {
+    ASSERT_EQ(RunExam("exam_leave.play"), 0) << output_;
+    const AllGameData& data = Stored();
+    EXPECT_EQ(data.StarNum.DataInt(), 10);
+    EXPECT_TRUE(data.ReportList.empty());
+    EXPECT_TRUE(data.ExamReport.IntList().empty());
+}
+
 }  // namespace

@@ -92,9 +92,12 @@ TEST_F(ExamTest, ShortOfStarsTheAdPanelAndAWatchedAdStartsAtNoCost) {
     Finish({{"单韵母", 0}});
     Progress().StarNum.SetIntValue(29);
     ExamScene* scene = OpenExam();
+    Heard();
     Tap(exam::kExamBtn);
     EXPECT_TRUE(Shown(exam::kAdTip));
     EXPECT_FALSE(Shown("QuestionFrame"));
+    // Said as well as shown.
+    EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kStarsShortClip});
     Tap(exam::kCancelLookBtn);
     EXPECT_FALSE(Shown(exam::kAdTip));
     EXPECT_EQ(Progress().StarNum.DataInt(), 29);
@@ -124,7 +127,10 @@ TEST_F(ExamTest, WithoutAFinishedTypeTheExamCannotStart) {
     ExamScene* scene = OpenExam();
     EXPECT_EQ(scene->ExamTypeTxt->text, ExamScene::kNotReady);
     EXPECT_FALSE(ButtonNamed(exam::kExamBtn)->interactable);
+    // Said when the page opens, and again at each touch of the faded button.
+    EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kNotReadyClip});
     Tap(exam::kExamBtn);
+    EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kNotReadyClip});
     EXPECT_EQ(Progress().StarNum.DataInt(), 100);
     EXPECT_FALSE(Shown("QuestionFrame"));
     EXPECT_EQ(LoggedCount("\"拼音\" is not a letter type"), 1);
@@ -370,6 +376,76 @@ TEST_F(ExamTest, GradesStarsAndTheStoredPairs) {
         EXPECT_EQ(scene->starNumTxt->text, std::to_string(c.stars));
         EXPECT_TRUE(Shown(exam::kEndBtn));
     }
+}
+
+TEST_F(ExamTest, BackHidesFromTheLastJudgedAnswerSoTheResultCannotBeLost) {
+    Finish({{"单韵母", 0}});
+    Progress().StarNum.SetIntValue(30);
+    OpenExam();
+    Tap(exam::kExamBtn);
+    for (int i = 0; i < 9; ++i) ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ASSERT_TRUE(AwaitOptions());
+    EXPECT_TRUE(Shown(exam::kBackBtn));
+    const engine::Vector2 back =
+        engine::PlayScript::ScreenCentreOf(GameObject::Find(exam::kBackBtn));
+    Tap(Options(true).front()->gameObject());
+    Seconds(kClip + 0.1f);
+    // Judged: the way out is gone at once, long before the result.
+    EXPECT_FALSE(Shown(exam::kBackBtn));
+    TapAt(back);
+    Frames(3);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "exam");
+    EXPECT_FALSE(Shown(exam::kLeaveTip));
+    AwaitResult();
+    EXPECT_TRUE(Shown("ResultFrame"));
+    ASSERT_EQ(Progress().ReportList.size(), 1u);
+    EXPECT_EQ(Progress().ReportList[0].grade, 100);
+}
+
+TEST_F(ExamTest, BackDuringTheExamAsksFirst) {
+    struct Case {
+        bool leave;
+        const char* scene;
+    };
+    for (Case c : {Case{false, "exam"}, Case{true, "hall"}}) {
+        SCOPED_TRACE(c.leave ? "leave" : "stay");
+        Progress().AlphabetLearnType.StringListClear();
+        Progress().AlphabetLearnType.IntListClear();
+        Progress().ReportList.clear();
+        Finish({{"单韵母", 0}});
+        Progress().StarNum.SetIntValue(35);
+        ExamScene* scene = OpenExam();
+        Tap(exam::kExamBtn);
+        ASSERT_NO_FATAL_FAILURE(Answer(true));
+        ASSERT_NO_FATAL_FAILURE(Answer(false));
+        Heard();
+        Tap(exam::kBackBtn);
+        // Still in the exam, with the question shown and said.
+        EXPECT_EQ(engine::SceneManager::activeSceneName(), "exam");
+        EXPECT_TRUE(Shown(exam::kLeaveTip));
+        EXPECT_EQ(scene->leaveTipObj->FindChild("Question")->GetComponent<engine::Text>()->text,
+                  "要离开考试吗？");
+        EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kLeaveClip});
+        Tap(c.leave ? exam::kLeaveBtn : exam::kStayBtn);
+        Frames(3);
+        EXPECT_EQ(engine::SceneManager::activeSceneName(), c.scene);
+        EXPECT_EQ(Progress().StarNum.DataInt(), 5);
+        if (c.leave) {
+            // Left as before: the fee stays spent and no report is stored.
+            EXPECT_TRUE(Progress().ReportList.empty());
+            continue;
+        }
+        EXPECT_FALSE(Shown(exam::kLeaveTip));
+        for (int i = 2; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(Answer(true));
+        AwaitResult();
+        ASSERT_EQ(Progress().ReportList.size(), 1u);
+        EXPECT_EQ(Progress().ReportList[0].grade, 90);
+    }
+    // On the front page Back leaves at once.
+    OpenExam();
+    Tap(exam::kBackBtn);
+    Frames(3);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
 }
 
 TEST_F(ExamTest, TheEndButtonLeadsToTheRunnerGameWithAPetElseToTheHall) {

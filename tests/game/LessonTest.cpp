@@ -13,6 +13,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -580,3 +581,73 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
 }
 
 }  // namespace
+
+// ---- tracing at the end -------------------------------------------------------------------
+
+TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
+    int paid = 0;
+    LearnScene::tracePassed = [&](const TraceRound::PassResult& r) {
+        EXPECT_EQ(r.letter->id, kA);
+        ++paid;
+        return true;
+    };
+    OpenLesson(kA);
+    ASSERT_NE(scene_->TraceBtn.get(), nullptr);
+    GameObject* pencil = scene_->TraceBtn->gameObject();
+    EXPECT_EQ(pencil->name(), lesson::kTraceBtn);
+    WaitFor("game/Gold");
+    EXPECT_FALSE(pencil->activeSelf());  // only with the next button
+    Seconds(LearnScene::kStarFlight + kSlack);
+    ASSERT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
+    ASSERT_TRUE(pencil->activeSelf());
+
+    // Left with back in the middle of the first stroke: the end as it was.
+    Tap(pencil);
+    Frames(1);
+    TraceRound* round = scene_->traceRound();
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->letter()->id, kA);
+    Seconds(kLetterSound + kSlack);
+    engine::Input::Push({engine::InputEvent::Type::PointerDown,
+                         round->FrameToScreen(round->CurrentStroke()->At(0))});
+    Frames(1);
+    Tap(Named("TraceBackBtn"));
+    Frames(1);
+    EXPECT_EQ(scene_->traceRound(), nullptr);
+    EXPECT_EQ(Named("TraceRound"), nullptr);
+    EXPECT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
+    EXPECT_TRUE(pencil->activeSelf());
+    EXPECT_EQ(SceneManager::activeSceneName(), "learn");
+    EXPECT_EQ(Data().StarNum.DataInt(), 1);
+    EXPECT_EQ(Learned(kA), 1);
+
+    // A whole round: three passes of a's two strokes, a star each; the round closes itself.
+    Tap(pencil);
+    Frames(1);
+    round = scene_->traceRound();
+    ASSERT_NE(round, nullptr);
+    for (int stroke = 0; stroke < 2 * TraceRound::kPasses; ++stroke) {
+        ASSERT_TRUE(Until([&] {
+            round = scene_->traceRound();
+            return round && round->phase() == TraceRound::Phase::Waiting;
+        }));
+        const trace::Stroke* s = round->CurrentStroke();
+        engine::Input::Push(
+            {engine::InputEvent::Type::PointerDown, round->FrameToScreen(s->At(0))});
+        for (float a = 5; a < s->length(); a += 5) {
+            engine::Input::Push(
+                {engine::InputEvent::Type::PointerMove, round->FrameToScreen(s->At(a))});
+            Frames(1);
+        }
+        engine::Input::Push(
+            {engine::InputEvent::Type::PointerUp, round->FrameToScreen(s->points.back())});
+        Frames(1);
+    }
+    EXPECT_TRUE(Until([&] { return scene_->traceRound() == nullptr; }, 10));
+    EXPECT_EQ(paid, 3);
+    EXPECT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
+    Tap(scene_->NextBtn->gameObject());
+    Frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), "dragGame");
+    LearnScene::tracePassed = nullptr;
+}

@@ -186,7 +186,29 @@ TEST_F(PetSceneTest, TheButtonsFollowTheLevelAndTheStars) {
             EXPECT_EQ(zoo->seleBtn->transform()->localPosition().x, c.chooseX);
         }
         EXPECT_EQ(zoo->petPriceTxt->text, c.price);
+        // At level 5 nothing more is for sale, and no price is shown.
+        EXPECT_EQ(zoo->petPriceTxt->gameObject()->parent()->activeInHierarchy(), c.level < 5);
     }
+}
+
+TEST_F(PetSceneTest, ABuyAndAnUpgradeAreCheered) {
+    Data().StarNum.SetIntValue(140);
+    PetScene* zoo = OpenZoo();
+    ASSERT_NE(zoo, nullptr);
+    TapPet(zoo, PetType::puppy);
+    sounds_.clear();
+    Tap(zoo->buyBtn.get());
+    auto heard = [this](const char* name) {
+        return std::count(sounds_.begin(), sounds_.end(), name);
+    };
+    EXPECT_EQ(heard(PetScene::kCheerBuyClip), 1);
+    EXPECT_EQ(heard(PetScene::kCheerEffect), 1);
+    sounds_.clear();
+    Frames(30);
+    Tap(zoo->buyBtn.get());
+    EXPECT_EQ(PetManeger::OwnedLevel(PetType::puppy), 2);
+    EXPECT_EQ(heard(PetScene::kCheerUpgradeClip), 1);
+    EXPECT_EQ(heard(PetScene::kCheerBuyClip), 0);
 }
 
 TEST_F(PetSceneTest, BuyingWithTooFewStarsOrPastLevelFiveChangesNothing) {

@@ -395,4 +395,24 @@ TEST_F(RunnerTest, TheFinishBanksEveryLetterCollectedStarsInFlightIncluded) {
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
 }
 
+TEST_F(RunnerTest, BackMidRunBanksTheLettersCaughtSoFarOnce) {
+    ASSERT_NE(Open(), nullptr);
+    // During the countdown there is nothing to bank.
+    Wait(1.0f);
+    ASSERT_NE(GameObject::Find(runner::kBackBtn), nullptr);
+    Wait(2.6f);
+    ClearTrack();
+    LetterAhead(150);
+    Wait(0.4f);
+    LetterAhead(120);
+    Step(20);
+    ASSERT_EQ(game_->collected(), 2);
+    EXPECT_LT(game_->starNum, 2) << "a star is still in flight";
+    Tap(runner::kBackBtn);
+    Step(2);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "hall");
+    EXPECT_EQ(Save().StarNum.DataInt(), 52);
+    EXPECT_EQ(StoredStars(), 52);
+}
+
 }  // namespace

@@ -134,8 +134,6 @@ TEST_F(ScrollPageWorld, SetUpLaysTheCardsOutWithCardThreeAtTheCentre) {
             if (!item) continue;
             shown.push_back(card.countID);
             EXPECT_EQ(item->transform()->anchoredPosition(), card.postion);
-            EXPECT_EQ(item->GetComponentsInChildren<engine::Text>().front()->text,
-                      std::to_string(card.countID));
             auto* behaviour = item->GetComponent<FScrollPage::FScrollItem>();
             EXPECT_EQ(behaviour->ItemID, card.countID);
             EXPECT_EQ(behaviour->letter(), card.Letter);
@@ -289,10 +287,8 @@ class WholeReadStrip : public chart_test::ChartWorld {
         ASSERT_NO_FATAL_FAILURE(Boot(std::move(backend)));
         OpenChart();
         Tap(chart::kStripOpener);
-        Frames(1);
         strip_ = GameObject::Find(scroll_page::kStrip);
         ASSERT_NE(strip_, nullptr);
-        Seconds(1.1f);
         page_ = strip_->FindChild(scroll_page::kScroller)->GetComponent<Page>();
         ASSERT_TRUE(page_->ScollList);
     }
@@ -309,12 +305,58 @@ class WholeReadStrip : public chart_test::ChartWorld {
     Page* page_ = nullptr;
 };
 
+TEST_F(WholeReadStrip, ItOpensAtItsFirstCardWithTheCardsAlreadyShownAndNoNumbers) {
+    ASSERT_NO_FATAL_FAILURE(Boot(nullptr));
+    OpenChart();
+    // In the frame the heading is touched: the first card (zhi) at the centre, drawn largest,
+    // and the cards beside it on their objects; no blank page in between.
+    engine::Input::Push(
+        {engine::InputEvent::Type::PointerDown,
+         engine::PlayScript::ScreenCentreOf(GameObject::Find(chart::kStripOpener))});
+    Frames(1);
+    engine::Input::Push(
+        {engine::InputEvent::Type::PointerUp,
+         engine::PlayScript::ScreenCentreOf(GameObject::Find(chart::kStripOpener))});
+    Frames(1);
+    strip_ = GameObject::Find(scroll_page::kStrip);
+    ASSERT_NE(strip_, nullptr);
+    page_ = strip_->FindChild(scroll_page::kScroller)->GetComponent<Page>();
+    ASSERT_TRUE(page_->ScollList);
+    EXPECT_EQ(page_->NowItemID, 0);
+    ASSERT_NE(CardObject(0), nullptr);
+    EXPECT_EQ(CardObject(0)->transform()->anchoredPosition(), Vector2(0, 0));
+    EXPECT_FLOAT_EQ(CardObject(0)->transform()->localScale().x, 1 + scroll_page::kCentreScale);
+    EXPECT_NE(CardObject(1), nullptr);
+    EXPECT_NE(CardObject(2), nullptr);
+    // A card shows its letter and nothing else to read: no number.
+    for (int k = 0; k < 3; ++k) {
+        for (engine::Text* t : CardObject(k)->GetComponentsInChildren<engine::Text>(true)) {
+            EXPECT_TRUE(t->text.find_first_of("0123456789") == std::string::npos) << t->text;
+        }
+    }
+}
+
+TEST_F(WholeReadStrip, ACardPlaysAgainWhenItsLastPlayerNowPlaysAnotherCard) {
+    ASSERT_NO_FATAL_FAILURE(Open(nullptr));
+    Seconds(0.5f);  // every sound so far has ended: card 0 takes the first player
+    Heard();
+    Tap(CardObject(0));
+    Seconds(chart_test::kLetterSound + 0.1f);
+    // The player card 0 used is free again and takes card 1's sound.
+    Tap(CardObject(1));
+    Tap(CardObject(0));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"71-1", "72-1", "71-1"}));
+    // While its own sound plays, a card does not start it again.
+    Tap(CardObject(0));
+    EXPECT_TRUE(Heard().empty());
+}
+
 TEST_F(WholeReadStrip, TheHeadingOpensTheStripWhoseCardsPlayAndBackClosesIt) {
     ASSERT_NO_FATAL_FAILURE(Open(nullptr));
     Heard();
-    Tap(CardObject(3));
-    Tap(CardObject(5));
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"74-1", "76-1"}));
+    Tap(CardObject(0));
+    Tap(CardObject(2));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"71-1", "73-1"}));
     // Taps on the cover around the cards do nothing; the chart under it gets none.
     TapAt({40, 1040});
     TapAt({1900, 200});
@@ -383,11 +425,11 @@ TEST_F(WholeReadStrip, Screenshot) {
     // The centre card's rim, and dark letter ink on its face.
     const engine::Color rim = engine::Color::Bytes(246, 196, 92);
     const engine::Color ink{0.25f, 0.25f, 0.25f, 1};
-    GameObject* centre = CardObject(3);
+    GameObject* centre = CardObject(0);
     EXPECT_GT(shot.Count(centre, rim, 30), 2000);
     EXPECT_GT(shot.Count(centre, ink, 40), 500);
     // The cards beside it are smaller: fewer rim pixels.
-    EXPECT_LT(shot.Count(CardObject(4), rim, 30), shot.Count(centre, rim, 30));
+    EXPECT_LT(shot.Count(CardObject(1), rim, 30), shot.Count(centre, rim, 30));
 }
 
 }  // namespace

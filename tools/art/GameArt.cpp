@@ -127,6 +127,9 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
         out.push_back({"ui/item2/xcw_icon_" + Two(t.number),
                        Sticker(FitEmoji(font.Render(t.emoji), kItemArt), kItemFrame, kStickerEdge)});
     }
+    // The hand that shows a drag to a child who has not touched the board for a while.
+    out.push_back({"ui/hand", Sticker(FitEmoji(font.Render(U'\U0001F446'), kItemArt), kItemFrame,
+                                      kStickerEdge)});
     out.push_back({"ui/eater/body", EaterBody()});
     out.push_back({"ui/eater/tongue", Tongue()});
     out.push_back({"ui/eater/tip", TongueTip()});

@@ -199,6 +199,26 @@ Image HomeIcon() {
     return img;
 }
 
+// A yellow pencil leaning to the right, its point down at the lower left.
+Image PencilIcon() {
+    Image img(128, 128);
+    const Vec2 c{64, 64};
+    const float turn = 40;
+    Shape body = Rotate(RoundRect(52, 10, 24, 74, 4), c, turn);
+    Shape eraser = Rotate(RoundRect(52, 6, 24, 16, 7), c, turn);
+    Shape band = Rotate(RoundRect(52, 20, 24, 7, 0), c, turn);
+    Shape wood = Rotate(Polygon({{52, 84}, {76, 84}, {64, 114}}), c, turn);
+    Shape lead = Rotate(Polygon({{59.5f, 103}, {68.5f, 103}, {64, 114}}), c, turn);
+    img.Fill(Grow(Union(Union(body, eraser), wood), 5), kNavy);
+    img.Fill(body, Linear({40, 0}, {90, 0}, Hex(0xFFE27A), Hex(0xFFB31F)));
+    img.Fill(eraser, Hex(0xFF8FB1));
+    img.Fill(band, Hex(0xB8C2CF));
+    img.Fill(wood, Hex(0xF2C894));
+    img.Fill(lead, Hex(0x3A3A48));
+    img.Fill(Rotate(Capsule({58, 28}, {58, 78}, 2.5f), c, turn), WithAlpha(kWhite, 0.55f));
+    return img;
+}
+
 Image Padlock() {
     Image img(96, 96);
     Shape shackle = Subtract(RoundRect(25, 6, 46, 64, 23), RoundRect(35, 16, 26, 60, 13));
@@ -247,6 +267,7 @@ PictureList DrawUi() {
     out.push_back({"ui/back", BackIcon()});
     out.push_back({"ui/home", HomeIcon()});
     out.push_back({"ui/lock", Padlock()});
+    out.push_back({"ui/pencil", PencilIcon()});
     return out;
 }
 
