@@ -36,8 +36,7 @@ void DataManager::Start() {
     _sTextData = SaveDocument::Write(_textData);
     _blankHead = SaveDocument::WriteHead(_textData);
     MainData.AddAllData();
-    if (loadOnWorker && engine::kHasThreads && !engine::PlayerPrefs::SavingOff() &&
-        engine::PlayerPrefs::HasKey(dataKey)) {
+    if (loadOnWorker && engine::kHasThreads && engine::PlayerPrefs::HasKey(dataKey)) {
         _loaded = std::make_unique<Loaded>();
         _loaded->key = dataKey;
         _loaded->stored = engine::PlayerPrefs::GetString(dataKey);
@@ -95,15 +94,37 @@ void DataManager::ReportSaves() {
     if (_events.empty()) return;
     for (const SaveWriter::Event& e : _events) {
         for (const std::string& line : e.logLines) engine::Log::Info(line);
-        _saveFailed = e.failed;
+        if (e.saved || e.failed) _saveFailed = e.failed;
         if (e.saved) engine::Log::Trace("save");
     }
+    // Taken out first: a finishing step may start other work.
+    std::vector<std::function<void()>> done;
+    for (SaveWriter::Event& e : _events) {
+        if (e.done) done.push_back(std::move(e.done));
+    }
     _events.clear();
+    for (auto& d : done) d();
+}
+
+void DataManager::RunOnWriter(std::function<void()> work, std::function<void()> done) {
+    _writer->Post(std::move(work), std::move(done));
+}
+
+void DataManager::SetAlongside(const std::string& key, int32_t value) {
+    for (auto& [k, v] : _alongside) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    _alongside.emplace_back(key, value);
 }
 
 void DataManager::Prepare(Loaded& out) {
+    engine::Log::CaptureOnThisThread(&out.logLines);
     std::string document;
     out.ok = DecodeStoredProgress(out.stored, out.data, out.why, &document);
+    engine::Log::CaptureOnThisThread(nullptr);
     if (!out.ok) return;
     // What a save would write of the record as read: when the stored document is exactly that,
     // the writer is told so and the first save of unchanged progress writes nothing.
@@ -114,6 +135,8 @@ void DataManager::Prepare(Loaded& out) {
 }
 
 void DataManager::Install(Loaded& loaded) {
+    for (const std::string& line : loaded.logLines) engine::Log::Info(line);
+    _readFailed = !loaded.ok;
     if (!loaded.ok) {
         loadData = false;
         engine::Log::Info(OneLine("stored progress \"" + loaded.key + "\" " + loaded.why +
@@ -121,7 +144,9 @@ void DataManager::Install(Loaded& loaded) {
         return;
     }
     MainData = std::move(loaded.data);
-    loadData = true;
+    // With the store's saving off (a folder that cannot be locked), the progress is still
+    // shown, and never written.
+    loadData = !engine::PlayerPrefs::SavingOff();
     _savedStamp = ChangeStamp();
     if (loaded.asWritten) {
         _writer->Know(std::move(loaded.key), std::move(loaded.head), std::move(loaded.reports),
@@ -140,10 +165,7 @@ void DataManager::FinishLoad() {
 void DataManager::GetGameData(const std::string& key) {
     FinishLoad();
     FinishSaves();  // read what is on disk, not what is on its way
-    if (engine::PlayerPrefs::SavingOff()) {
-        loadData = false;
-        return;
-    }
+    _readFailed = false;
     if (engine::PlayerPrefs::HasKey(key)) {
         Loaded loaded;
         loaded.key = key;
@@ -152,24 +174,26 @@ void DataManager::GetGameData(const std::string& key) {
         Install(loaded);
         return;
     }
-    loadData = true;
+    loadData = !engine::PlayerPrefs::SavingOff();
     _savedStamp = ChangeStamp();
 }
 
 void DataManager::SaveData() {
     FinishLoad();
     _saveRequested = false;
+    if (beforeSave) beforeSave();
     _savedStamp = ChangeStamp();
     if (!loadData) {
         _saveFailed = true;  // whatever this run earns is not kept
         return;
     }
+    if (_saveHeld) return;
     MainData.Save();
     std::string head = SaveDocument::WriteHead(MainData);
     SaveDocument::ReportTexts reports;
     SaveDocument::GatherReportTexts(MainData, reports);
     if (reports.empty() && head == _blankHead) return;  // the blank document
-    _writer->Submit(dataKey, std::move(head), std::move(reports));
+    _writer->Submit(dataKey, std::move(head), std::move(reports), _alongside);
 }
 
 void DataManager::TestData() {

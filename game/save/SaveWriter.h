@@ -3,10 +3,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/save/SaveDocument.h"
@@ -24,25 +27,35 @@ class SaveWriter {
     // written in the order they were handed in; one still waiting when a newer one comes is
     // dropped for it (the newer holds everything the older did). A document equal to the last
     // one written (or known, see Know) under the same key, while the store still holds that
-    // stored form, is not enciphered or written again.
-    void Submit(std::string key, std::string head, SaveDocument::ReportTexts reports);
+    // stored form, is not enciphered or written again. `alongside` are settings written in the
+    // same store save as the document.
+    void Submit(std::string key, std::string head, SaveDocument::ReportTexts reports,
+                std::vector<std::pair<std::string, int32_t>> alongside = {});
 
     // Tells the writer that the store holds stored under key, the enciphered form of the
-    // document in these pieces (as the progress was read at start), so that the same document is
-    // not written again. Waits for the writer to be idle first.
+    // document in these pieces (the progress as it was read at start), so that the same
+    // document is not written again. Waits for the writer to be idle first.
     void Know(std::string key, std::string head, SaveDocument::ReportTexts reports,
               std::string stored);
+
+    // Runs work on the writer thread once every document handed in before it is written (the
+    // disk work of backups, restores and resets); `done`, when given, runs on the owner's
+    // thread when it takes the events. Work runs in the order it was posted, between the
+    // documents handed in before and after it.
+    void Post(std::function<void()> work, std::function<void()> done = nullptr);
 
     // What the writer did, for the owner to report on its own thread, oldest first.
     struct Event {
         bool saved = false;                 // a document reached the disk
         bool failed = false;                // a document could not be enciphered or written
         std::vector<std::string> logLines;  // diagnostics lines of that write, if any
+        std::function<void()> done;         // posted work finished: its owner's part
     };
     // Takes the events so far; allocates nothing when there are none.
     void TakeEvents(std::vector<Event>& out);
 
-    // Blocks until every document handed in has been written or dropped.
+    // Blocks until every document handed in has been written or dropped, and all posted work
+    // has run.
     void Finish();
 
   private:
@@ -50,6 +63,9 @@ class SaveWriter {
         std::string key;
         std::string head;
         SaveDocument::ReportTexts reports;
+        std::vector<std::pair<std::string, int32_t>> alongside;
+        std::function<void()> work;  // posted work in place of a document
+        std::function<void()> done;
     };
     void Run();
     void Write(Job& job, Event& event);
@@ -57,7 +73,7 @@ class SaveWriter {
     std::mutex mutex_;
     std::condition_variable wake_;  // a job came, or the writer is to stop
     std::condition_variable idle_;  // nothing waiting and nothing being written
-    std::optional<Job> pending_;
+    std::deque<Job> pending_;
     bool busy_ = false;
     bool stop_ = false;
     std::vector<Event> events_;
