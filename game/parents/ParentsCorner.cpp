@@ -30,7 +30,7 @@ std::function<std::time_t()> ParentsCorner::Now = [] { return std::time(nullptr)
 namespace {
 
 constexpr const char* kErrorSound = "game/click_error";
-constexpr const char* kUnreadNotice = "注意：学习进度读不出来，现在没有保存新的进度。";
+constexpr const char* kUnreadNotice = "注意：学习进度读不出来，新的进度没有保存。";
 // Play time is written to the store at most this often (and when focus goes or the app ends).
 constexpr double kPersistEvery = 30;
 
@@ -59,8 +59,16 @@ void DestroyChild(GameObject* host, const char* name) {
     }
 }
 
+// Writes the settings on the save writer's thread: the frame never waits for the disk.
 void SaveStore() {
-    if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
+    auto save = [] {
+        if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
+    };
+    if (DataManager* dm = DataManager::Instance) {
+        dm->RunOnWriter(save);
+    } else {
+        save();
+    }
 }
 
 }  // namespace
@@ -97,9 +105,8 @@ void ParentsCorner::Start() {
         _progressChecked = !dm->LoadPending();
         if (dm->readFailed()) _notice = kUnreadNotice;
     }
-    std::filesystem::path aside;
-    if (PlayerPrefs::MovedAsideAtOpen(&aside)) {
-        _notice = "注意：存进度的文件读不出来，已经另存为 " + aside.filename().string() + "。";
+    if (PlayerPrefs::MovedAsideAtOpen()) {
+        _notice = "注意：存进度的文件读不出来，已经另存起来。";
     }
     const std::time_t now = Now();
     RunDisk([now] { Backups::MakeDaily(now); }, nullptr);
