@@ -39,7 +39,6 @@ using layout::kHalfW;
 
 const Color kInk = Color::Bytes(62, 48, 36);       // dark brown text on light grounds
 const Color kPaper = Color::Bytes(255, 246, 224);  // warm background
-const Color kOnButton = Color::White();
 // The shell's panels take the touches that land on them, decoration included.
 constexpr bool kCatches = true;
 

@@ -27,7 +27,14 @@ DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
     if (_loader.joinable()) _loader.join();
-    FinishSaves();
+    _writer->Finish();
+    // What the writer said is still logged; the owners' finishing steps are not run, since
+    // those owners may be gone already.
+    _writer->TakeEvents(_events);
+    for (const SaveWriter::Event& e : _events) {
+        for (const std::string& line : e.logLines) engine::Log::Info(line);
+    }
+    _events.clear();
     if (Instance == this) Instance = nullptr;
 }
 
