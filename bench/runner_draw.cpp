@@ -85,7 +85,10 @@ void RunnerDraw(benchmark::State& state) {
     }
     Backend* backend = Engine::backend();
     backend->Render(items);  // the pictures made into textures before timing
-    for (auto _ : state) backend->Render(items);
+    for (auto _ : state) {
+        backend->RequestRedraw();  // the same list again: drawn all the same
+        backend->Render(items);
+    }
     state.SetLabel(plain ? "plain copies" : "as laid out");
     state.counters["turned"] = turned;
     state.counters["quads"] = static_cast<double>(items.size());
