@@ -14,6 +14,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
@@ -28,6 +29,8 @@ engine::Ref<ParentsCorner> ParentsCorner::Instance;
 std::function<std::time_t()> ParentsCorner::Now = [] { return std::time(nullptr); };
 
 namespace {
+
+using screen::Click;
 
 constexpr const char* kErrorSound = "game/click_error";
 constexpr const char* kUnreadNotice = "注意：学习进度读不出来，新的进度没有保存。";
@@ -47,10 +50,6 @@ GameObject* ChildNamed(GameObject* parent, const char* name) {
     return parent ? parent->FindChild(name) : nullptr;
 }
 
-void Click() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
-}
-
 // Renamed as it goes, so that one built again in the same frame is the one found by name.
 void DestroyChild(GameObject* host, const char* name) {
     while (GameObject* go = ChildNamed(host, name)) {
@@ -64,7 +63,7 @@ void SaveStore() {
     auto save = [] {
         if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
     };
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->RunOnWriter(save);
     } else {
         save();
@@ -94,7 +93,7 @@ void ParentsCorner::Start() {
     _earned = std::max(0, PlayerPrefs::GetInt(kStarsEarnedKey, 0));
     _spent = std::max(0, PlayerPrefs::GetInt(kStarsSpentKey, 0));
     ApplySound();
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         // The tallies are counted as each save is made, and written with it.
         dm->beforeSave = [this] { CountStars(); };
         dm->SetAlongside(kStarsEarnedKey,
@@ -115,12 +114,12 @@ void ParentsCorner::Start() {
 }
 
 void ParentsCorner::OnDestroy() {
-    if (DataManager* dm = DataManager::Instance) dm->beforeSave = nullptr;
+    if (DataManager* dm = DataManager::Instance.get()) dm->beforeSave = nullptr;
     if (Instance.get() == this) Instance = nullptr;
 }
 
 void ParentsCorner::RunDisk(std::function<void()> work, std::function<void()> done) {
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->RunOnWriter(std::move(work), std::move(done));
         return;
     }
@@ -139,7 +138,7 @@ void ParentsCorner::ListBackups() {
 }
 
 void ParentsCorner::Update() {
-    if (DataManager* dm = DataManager::Instance; !_progressChecked && dm && !dm->LoadPending()) {
+    if (DataManager* dm = DataManager::Instance.get(); !_progressChecked && dm && !dm->LoadPending()) {
         _progressChecked = true;
         if (dm->readFailed() && _notice.empty()) {
             _notice = kUnreadNotice;
@@ -163,7 +162,7 @@ void ParentsCorner::OnApplicationQuit() {
 // ---- tallies ------------------------------------------------------------------------------
 
 void ParentsCorner::CountStars() {
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = DataManager::Instance.get();
     // Stars that come in with the stored progress are neither earned nor spent.
     if (!dm || dm->LoadPending()) return;
     const int32_t now = dm->MainData.StarNum.DataInt();
@@ -175,7 +174,7 @@ void ParentsCorner::CountStars() {
             _spent = std::min<int64_t>(_spent - delta, INT32_MAX);
         }
         // Written with the save that holds the new star count.
-        if (DataManager* d = DataManager::Instance) {
+        if (DataManager* d = DataManager::Instance.get()) {
             d->SetAlongside(kStarsEarnedKey,
                             static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
             d->SetAlongside(kStarsSpentKey,
@@ -412,7 +411,7 @@ void ParentsCorner::RebuildPage() {
                     view.types.push_back(std::move(p));
                 }
             }
-            if (DataManager* dm = DataManager::Instance) {
+            if (DataManager* dm = DataManager::Instance.get()) {
                 dm->FinishLoad();
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
@@ -456,7 +455,7 @@ void ParentsCorner::BackupNow() {
     if (_diskBusy) return;
     Click();
     _diskBusy = true;
-    if (DataManager* dm = DataManager::Instance) dm->SaveData();  // the copy is of the latest
+    if (DataManager* dm = DataManager::Instance.get()) dm->SaveData();  // the copy is of the latest
     struct Outcome {
         bool ok = false;
         std::string why;
@@ -481,7 +480,7 @@ void ParentsCorner::BackupNow() {
 void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
     if (_diskBusy) return;
     _diskBusy = true;
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = DataManager::Instance.get();
     if (dm) {
         dm->SaveData();  // what is kept first is the latest
         dm->HoldSaves(true);
@@ -502,7 +501,7 @@ void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
             _diskBusy = false;
             _backups = std::move(out->list);
             _listed = true;
-            if (DataManager* d = DataManager::Instance) {
+            if (DataManager* d = DataManager::Instance.get()) {
                 d->HoldSaves(false);
                 if (out->ok) d->GetGameData(d->dataKey);
             }
@@ -519,7 +518,7 @@ void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
 void ParentsCorner::ResetProgress() {
     if (_diskBusy) return;
     _diskBusy = true;
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->SaveData();
         dm->HoldSaves(true);
     }
@@ -539,7 +538,7 @@ void ParentsCorner::ResetProgress() {
             _diskBusy = false;
             _backups = std::move(out->list);
             _listed = true;
-            if (DataManager* d = DataManager::Instance) {
+            if (DataManager* d = DataManager::Instance.get()) {
                 d->HoldSaves(false);
                 if (out->ok) {
                     d->MainData = AllGameData();

@@ -9,7 +9,7 @@
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
 
-DataManager* DataManager::Instance = nullptr;
+engine::Ref<DataManager> DataManager::Instance;
 
 namespace {
 

@@ -19,7 +19,7 @@ class DataManager : public engine::Component {
     ~DataManager() override;
 
     // The single store, set when it starts; cleared when that store goes away.
-    static DataManager* Instance;
+    static engine::Ref<DataManager> Instance;
 
     // When set before a store starts, that store reads the stored progress on a worker thread:
     // its first frame does not wait for it. MainData stays blank (and nothing is saved) until

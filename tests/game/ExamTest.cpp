@@ -556,6 +556,34 @@ TEST_F(ExamTest, AReportRowShowsTheChosenOptionInBlue) {
     EXPECT_NE(rgb(other), (std::vector<float>{0, 0, 1}));
 }
 
+TEST_F(ExamTest, AReportLightsOneStarPerTwentyPointsAndAllFiveAtAHundred) {
+    Finish({{"单韵母", 80}});
+    Progress().ReportList.push_back(MadeReport(100));
+    ExamScene* scene = OpenExam();
+    Tap(exam::kLastReportBtn);
+    auto* report = scene->_showReportObj->GetComponent<ExamReportItem>();
+    GameObject* stars = report->gradeStars.get();
+    ASSERT_NE(stars, nullptr);
+    ASSERT_EQ(stars->childCount(), 5);
+    auto colours = [&] {
+        std::vector<Color> out;
+        for (int i = 0; i < stars->childCount(); ++i)
+            out.push_back(stars->child(i)->GetComponent<engine::Image>()->color);
+        return out;
+    };
+    report->SetReportData(MadeReport(0));
+    const Color unlit = colours()[0];
+    const struct {
+        int grade, lit;
+    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {59, 2}, {99, 4}, {100, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("grade " + std::to_string(c.grade));
+        report->SetReportData(MadeReport(c.grade));
+        std::vector<Color> shown = colours();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(shown[i] != unlit, i < c.lit) << "star " << i + 1;
+    }
+}
+
 TEST_F(ExamTest, StoredRowsThatCannotBeDrawnAreSkippedAndTheSaveIsLeftAsItWas) {
     Finish({{"单韵母", 80}});
     ExamReportData r = MadeReport(70);

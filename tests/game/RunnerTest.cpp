@@ -66,7 +66,7 @@ class RunnerTest : public game_test::GameWorld {
         Save().StarNum.ChangeValue(stars);
         engine::SceneManager::LoadSceneImmediate("petGame");
         Step();
-        game_ = PetGameScene::Instance;
+        game_ = PetGameScene::Instance.get();
         heard_.clear();
         return game_;
     }
@@ -253,6 +253,23 @@ TEST_F(RunnerTest, RunningIntoAnObstaclePlaysTheErrorSoundMakesItJumpAndCostsNot
     EXPECT_EQ(Save().StarNum.DataInt(), 50);
 }
 
+TEST_F(RunnerTest, ObstaclesWalkForwardAtAHundredAndSoComeTowardThePet) {
+    ASSERT_NE(Open(), nullptr);
+    Wait(3.6f);
+    ClearTrack();
+    // In the other lane, far enough ahead that nothing meets within the half second.
+    game_->SetColliderPet({PetX() + 1200, PetY() < 0 ? 180.0f : -180.0f, 0});
+    GameObject* obstacle = game_->_basePetList.back().get();
+    const float x0 = obstacle->transform()->localPosition().x;
+    const float gap0 = x0 - PetX();
+    Step(30);
+    const float seconds = 30 * kFrame;
+    EXPECT_NEAR(obstacle->transform()->localPosition().x - x0, 100 * seconds, 0.01f);
+    EXPECT_NEAR(gap0 - (obstacle->transform()->localPosition().x - PetX()),
+                (game_->_speed - 100) * seconds, 0.01f)
+        << "the pet closes in on the obstacle walking toward it on the screen";
+}
+
 // ---- the track ------------------------------------------------------------------------------
 
 TEST_F(RunnerTest, EachTileDrawsACheckerboardInOneOfItsTwoPhases) {
@@ -367,14 +384,14 @@ TEST_F(RunnerTest, TheFinishBanksEveryLetterCollectedStarsInFlightIncluded) {
     ASSERT_NE(Open(), nullptr);
     Wait(3.6f);
     // Three letters collected earlier, one star still flying when the finish comes.
-    game_->_meter = game_->_distance - 400;
+    game_->MoveRunTo(game_->_distance - 400);
     ClearTrack();
     LetterAhead(150);
     Wait(0.5f);
     LetterAhead(120);
     Wait(0.3f);
     ASSERT_EQ(game_->collected(), 2);
-    game_->_meter = game_->_distance - 8;  // two frames to go
+    game_->MoveRunTo(game_->_distance - 8);  // two frames to go
     LetterAhead(0);
     Step(1);
     Step(1);

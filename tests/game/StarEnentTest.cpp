@@ -131,9 +131,10 @@ TEST_F(StarEnentTest, ALabelThatOutlivesTheSaveStoreGoesQuietly) {
     Frames(1);
     GameObject::DestroyImmediate(store_);
     ASSERT_EQ(DataManager::Instance, nullptr);
+    const std::vector<std::string> before = engine::Log::Lines();
     GameObject::Destroy(a->gameObject());
     Frames(1);
-    SUCCEED();
+    EXPECT_EQ(engine::Log::Lines(), before) << "the label's going says nothing";
 }
 
 TEST_F(StarEnentTest, WithoutASaveStoreTheLabelShowsZeroAndSaysWhy) {
