@@ -138,7 +138,8 @@ void ParentsCorner::ListBackups() {
 }
 
 void ParentsCorner::Update() {
-    if (DataManager* dm = DataManager::Instance.get(); !_progressChecked && dm && !dm->LoadPending()) {
+    if (DataManager* dm = DataManager::Instance.get();
+        !_progressChecked && dm && !dm->LoadPending()) {
         _progressChecked = true;
         if (dm->readFailed() && _notice.empty()) {
             _notice = kUnreadNotice;
