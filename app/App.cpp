@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Microphone.h"
 #include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Portability.h"
@@ -59,6 +60,8 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
+    // The window's microphone, opened only when the parents switch listening on.
+    if (realTime) engine::Microphone::SetDeviceFactory(engine::MakeSdlCaptureDevice);
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();
@@ -73,6 +76,10 @@ int RunApp(const std::vector<std::string>& args) {
     }
     // The stored progress is read on a worker while the start screen shows.
     DataManager::loadOnWorker = true;
+    // A script that speaks is the microphone.
+    if (script.UsesVerb("say") || script.UsesVerb("say-asked")) {
+        engine::Microphone::Get().AllowFedInput(true);
+    }
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
 

@@ -5,6 +5,7 @@
 #include "app/ShellLayout.h"
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/Listening.h"
 #include "game/exam/ExamScene.h"
 #include "game/hall/HallLayout.h"
 #include "game/learning/ChartLayout.h"
@@ -37,5 +38,6 @@ bool RegisterGame() {
     RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
+    RegisterListenVerbs();
     return true;
 }

@@ -21,6 +21,10 @@ set(OPENSSL_ROOT_DIR ${PP_WEB_DEPS})
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 find_package(OpenSSL REQUIRED)
 find_package(Freetype REQUIRED)
+# aubio (web/deps.sh builds its analysis library alone), under the native build's target name.
+add_library(PkgConfig::AUBIO STATIC IMPORTED)
+set_target_properties(PkgConfig::AUBIO PROPERTIES IMPORTED_LOCATION ${PP_WEB_DEPS}/lib/libaubio.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${PP_WEB_DEPS}/include)
 
 # The same target name the native build takes from pkg-config.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -45,7 +49,7 @@ set(PP_ASSET_DIR /assets)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
 add_library(ppengine STATIC ${ENGINE_SOURCES})
 target_include_directories(ppengine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 OpenSSL::Crypto nlohmann_json::nlohmann_json)
+target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 PkgConfig::AUBIO OpenSSL::Crypto nlohmann_json::nlohmann_json)
 target_compile_definitions(ppengine PRIVATE PP_INSTALLED_ASSET_DIR="${PP_ASSET_DIR}")
 
 include(cmake/Layers.cmake)

@@ -138,6 +138,35 @@ mkdir -p "$prefix/include" "$prefix/lib"
 cp -a "$work/build/openssl/include/openssl" "$prefix/include/"
 cp "$work/build/openssl/libcrypto.a" "$prefix/lib/"
 
+# aubio, for the pitch of the child's voice: the analysis library alone (no file input or
+# output), compiled file by file; its own build system (waf) is not needed for that.
+echo "== aubio"
+# The archive may lack the Debian packaging of aubio's source while it has the upstream
+# tarball (the analysis code is upstream's): then that tarball is unpacked on its own.
+if ! aubio=$(fetch_source aubio 2>"$work/build/aubio-fetch.log"); then
+    orig=$(find "$work/src/aubio" -maxdepth 1 -name 'aubio_*.orig.tar.*' | head -1)
+    [ -n "$orig" ] || { cat "$work/build/aubio-fetch.log" >&2; exit 1; }
+    tar -xf "$orig" -C "$work/src/aubio"
+    aubio=$(find "$work/src/aubio" -mindepth 1 -maxdepth 1 -type d | head -1)
+fi
+rm -rf "$work/build/aubio"
+mkdir -p "$work/build/aubio" "$prefix/include/aubio" "$prefix/lib"
+(
+    cd "$aubio/src"
+    defs="-DHAVE_STDLIB_H=1 -DHAVE_STDIO_H=1 -DHAVE_MATH_H=1 -DHAVE_STRING_H=1 -DHAVE_ERRNO_H=1"
+    defs+=" -DHAVE_LIMITS_H=1 -DHAVE_STDARG_H=1 -DHAVE_C99_VARARGS_MACROS=1"
+    find . -name '*.c' -not -path './io/*' | while read -r f; do
+        obj=$(echo "${f#./}" | tr / _)
+        # shellcheck disable=SC2086
+        emcc -O2 -I. $defs -c "$f" -o "$work/build/aubio/${obj%.c}.o"
+    done
+    find . -name '*.h' -not -name aubio_priv.h | while read -r h; do
+        mkdir -p "$prefix/include/aubio/$(dirname "$h")"
+        cp "$h" "$prefix/include/aubio/$h"
+    done
+) >"$work/build/aubio.log" 2>&1 || { tail -30 "$work/build/aubio.log"; exit 1; }
+emar rcs "$prefix/lib/libaubio.a" "$work/build/aubio"/*.o
+
 # nlohmann/json is header-only: its headers and CMake package as the machine has them.
 mkdir -p "$prefix/share/cmake"
 cp -a /usr/include/nlohmann "$prefix/include/"

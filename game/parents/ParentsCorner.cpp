@@ -14,6 +14,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/Listening.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
@@ -274,6 +275,19 @@ void ParentsCorner::SetMusic(bool on) {
     _musicOn = on;
     PlayerPrefs::SetInt(kMusicKey, on ? 1 : 0);
     ApplySound();
+    SaveStore();
+    RebuildPage();
+}
+
+bool ParentsCorner::listenOn() const {
+    return Listening::SwitchedOn();
+}
+
+void ParentsCorner::SetListen(bool on) {
+    Click();
+    Listening::SetSwitch(on);
+    // The microphone is asked for now, while the parent is here to answer the question.
+    if (on) Listening::Available();
     SaveStore();
     RebuildPage();
 }

@@ -63,6 +63,9 @@ class ParentsCorner : public engine::Component {
     bool musicOn() const { return _musicOn; }
     int volume() const { return _volume; }
     void SetMusic(bool on);
+    // Listening to the child read (the microphone opens when it is turned on).
+    bool listenOn() const;
+    void SetListen(bool on);
     void SetVolume(int percent);
 
     // Play time of today (seconds with the window focused) and the reminder.

@@ -5,6 +5,7 @@
 
 #include "engine/UI.h"
 #include "game/core/LayoutKit.h"
+#include "game/core/Listening.h"
 #include "game/parents/ParentsCorner.h"
 
 namespace parents {
@@ -103,22 +104,36 @@ GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
 }
 
 void BuildSoundPage(GameObject* page, ParentsCorner* corner) {
-    Line(page, "MusicText", "背景音乐", {-340, 220}, {560, 100}, 56);
+    Line(page, "MusicText", "背景音乐", {-340, 260}, {560, 100}, 56);
     GameObject* music =
-        layout::MakeButton(page, "MusicBtn", corner->musicOn() ? "开" : "关", {260, 220},
+        layout::MakeButton(page, "MusicBtn", corner->musicOn() ? "开" : "关", {260, 260},
                            {300, 170}, corner->musicOn() ? kGreenBtn : kGreyBtn, "", 64);
     OnClick(music, [corner] { corner->SetMusic(!corner->musicOn()); });
 
-    Line(page, "VolumeText", "音效和语音", {-340, -20}, {560, 100}, 56);
+    Line(page, "VolumeText", "音效和语音", {-340, 70}, {560, 100}, 56);
     GameObject* down =
-        layout::MakeButton(page, "VolumeDownBtn", "-", {60, -20}, {190, 170}, kBlueBtn, "", 90);
+        layout::MakeButton(page, "VolumeDownBtn", "-", {60, 70}, {190, 170}, kBlueBtn, "", 90);
     OnClick(down, [corner] { corner->SetVolume(corner->volume() - kVolumeStep); });
-    layout::MakeText(page, "VolumeLabel", std::to_string(corner->volume()) + "%", {260, -20},
+    layout::MakeText(page, "VolumeLabel", std::to_string(corner->volume()) + "%", {260, 70},
                      {200, 100}, 56);
     GameObject* up =
-        layout::MakeButton(page, "VolumeUpBtn", "+", {460, -20}, {190, 170}, kBlueBtn, "", 90);
+        layout::MakeButton(page, "VolumeUpBtn", "+", {460, 70}, {190, 170}, kBlueBtn, "", 90);
     OnClick(up, [corner] { corner->SetVolume(corner->volume() + kVolumeStep); });
-    Line(page, "Note", "改动立刻生效，下次打开也保持。", {-100, -250}, {1100, 80}, 40,
+
+    Line(page, "ListenText", "听孩子读", {-340, -120}, {560, 100}, 56);
+    const bool listen = corner->listenOn();
+    GameObject* listenBtn =
+        layout::MakeButton(page, "ListenSwitchBtn", listen ? "开" : "关", {260, -120}, {300, 170},
+                           listen ? kGreenBtn : kGreyBtn, "", 64);
+    OnClick(listenBtn, [corner, listen] { corner->SetListen(!listen); });
+    const std::string& problem = Listening::ParentMessage();
+    Line(page, "ListenNote",
+         !problem.empty() ? problem
+                          : "打开后，孩子跟读时会用麦克风听声调。声音只在这台设备上判断，"
+                            "不保存，也不发送到任何地方。",
+         {-100, -265}, {1100, 110}, 36,
+         !problem.empty() ? Color::Bytes(190, 60, 40) : Color::Bytes(90, 90, 96));
+    Line(page, "Note", "改动立刻生效，下次打开也保持。", {-100, -355}, {1100, 60}, 36,
          Color::Bytes(90, 90, 96));
 }
 

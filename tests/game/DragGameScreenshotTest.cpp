@@ -24,6 +24,7 @@
 #include "game/widgets/PetManeger.h"
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "game/widgets/WordCell.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
 
@@ -100,10 +101,25 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     Take("drag_game_tongue");
 
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
-    AlphabetManeger::Instance->SetLearnWord(AlphabetManeger::Instance->GetRandomWord(1));
+    // The lesson's word of b with a picture (笔, a pencil), on items 0 and 1 beside its word.
+    WordPtr pencil;
+    for (const WordPtr& w : *AlphabetManeger::Instance->allWord.Find(1))
+        if (w->word == "笔") pencil = w;
+    ASSERT_NE(pencil, nullptr);
+    AlphabetManeger::Instance->SetLearnWord(pencil);
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     EXPECT_TRUE(game->hasPet());
-    Take("drag_game_pet");
+    Shot pet = Take("drag_game_pet");
+    for (int i : {0, 1}) {
+        GameObject* item = game->itemObj[static_cast<size_t>(i)].get();
+        WordCell* cell = nullptr;
+        for (int k = 0; k < item->childCount() && !cell; ++k)
+            cell = item->child(k)->GetComponent<WordCell>();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->showsPicture());
+        Vector2 at = cell->picture->transform()->position().xy();
+        EXPECT_GT(pet.Count(at, {40, 40}, engine::Color::White(), 10), 20) << i;
+    }
 
     game->endTipObj->SetActive(true);
     Shot end = Take("drag_game_end");

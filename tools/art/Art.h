@@ -32,6 +32,9 @@ PictureList DrawZoo();
 // sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
 
+// The pictures of the example words that show a thing ("ui/word/{id}"), as stickers.
+PictureList DrawWordPictures(const EmojiFont& font, const std::vector<WordPictureEntry>& words);
+
 // The runner game's track, lanes, bubble, arrow, finish, flag and countdown digits (the
 // digits from the font at digitFont).
 PictureList DrawRunner(const EmojiFont& font, const std::filesystem::path& digitFont);
