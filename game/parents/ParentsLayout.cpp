@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/UI.h"
+#include "engine/WebPage.h"
 #include "game/core/LayoutKit.h"
 #include "game/core/Listening.h"
 #include "game/parents/ParentsCorner.h"
@@ -214,8 +215,14 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
         y -= 78;
     }
     if (!message.empty()) Line(page, "Message", message, {-80, -330}, {1160, 60}, 40, kGreenBtn);
-    Line(page, "Folder", "备份文件夹：" + folder, {-80, -380}, {1160, 50}, 30,
-         Color::Bytes(90, 90, 96));
+    // In the browser the folder is inside the browser's own storage: what a parent needs to
+    // know is whether the browser agreed to keep it.
+    std::string where = "备份文件夹：" + folder;
+    if (const auto kept = engine::webpage::StorageKept()) {
+        where = *kept ? "浏览器已答应一直保存学习进度。"
+                      : "浏览器没有答应一直保存：空间不够时，学习进度可能会被清除。";
+    }
+    Line(page, "Folder", where, {-80, -380}, {1160, 50}, 30, Color::Bytes(90, 90, 96));
 }
 
 GameObject* BuildConfirm(GameObject* host, const std::string& question, std::function<void()> yes,

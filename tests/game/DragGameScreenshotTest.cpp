@@ -98,7 +98,16 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     // A tongue half way out to an item.
     TapBoard(game, game->itemObj[0]->transform()->anchoredPosition());
     engine::Engine::Step(3);
-    Take("drag_game_tongue");
+    Shot tongueShot = Take("drag_game_tongue");
+    GameObject* tongue = nullptr;
+    for (auto& t : game->tongueObj) {
+        if (t->transform()->sizeDelta().x > 40) tongue = t.get();
+    }
+    ASSERT_NE(tongue, nullptr);
+    // The middle of the stretched tongue shows the tongue, not the board.
+    engine::Transform* tt = tongue->transform();
+    const Vector2 middle = tt->LocalToWorld().Apply(tt->rect().center());
+    EXPECT_FALSE(Near(ColorAt(tongueShot, middle), board)) << "the tongue is drawn";
 
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     // The lesson's word of b with a picture (笔, a pencil), on items 0 and 1 beside its word.
@@ -120,6 +129,12 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
         Vector2 at = cell->picture->transform()->position().xy();
         EXPECT_GT(pet.Count(at, {40, 40}, engine::Color::White(), 10), 20) << i;
     }
+    // The pet stands where it is, drawn over the board.
+    const Vector2 petAt = game->_pet->transform()->position().xy();
+    const int all = pet.CountWhere(petAt, {160, 160}, [](screenshot::Pixel) { return true; });
+    const int boardOnly =
+        pet.Count(petAt, {160, 160}, game->GetComponent<engine::Image>()->color, 10);
+    EXPECT_LT(boardOnly, all / 2) << "the pet covers the board where it stands";
 
     game->endTipObj->SetActive(true);
     Shot end = Take("drag_game_end");
