@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/WebPage.h"
+#include "game/save/DataManager.h"
 
 int RunApp(const std::vector<std::string>& args) {
     AppOptions opt;
@@ -74,6 +75,8 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::Shutdown();
         return kExitFailed;
     }
+    // The stored progress is read on a worker while the start screen shows.
+    DataManager::loadOnWorker = true;
     // A script that speaks is the microphone.
     if (script.UsesVerb("say") || script.UsesVerb("say-asked")) {
         engine::Microphone::Get().AllowFedInput(true);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/Backend.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -189,6 +191,7 @@ void World::ProcessSceneChanges() {
             }
             for (Scene* s : old) UnloadScene(s);
             BuildScene(name, true);
+            if (Backend* b = Engine::backend()) b->ScreenChanged();
         } else {
             Log::Info("scene not found: " + name);
         }
@@ -203,6 +206,7 @@ void World::ProcessSceneChanges() {
         if (!op->allowSceneActivation) continue;
         Scene* s = BuildScene(op->name_, false);
         if (s && !active) active = s;
+        if (Backend* b = Engine::backend()) b->ScreenChanged();
         op->progress_ = 1.0f;
         op->done_ = true;
     }

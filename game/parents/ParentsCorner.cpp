@@ -34,6 +34,7 @@ namespace {
 using screen::Click;
 
 constexpr const char* kErrorSound = "game/click_error";
+constexpr const char* kUnreadNotice = "注意：学习进度读不出来，新的进度没有保存。";
 // Play time is written to the store at most this often (and when focus goes or the app ends).
 constexpr double kPersistEvery = 30;
 
@@ -100,7 +101,9 @@ void ParentsCorner::Start() {
                          static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
         dm->SetAlongside(kStarsSpentKey,
                          static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
-        if (dm->readFailed()) _notice = "注意：学习进度读不出来，新的进度没有保存。";
+        // Progress still on its way from the disk is looked at once it is in (Update).
+        _progressChecked = !dm->LoadPending();
+        if (dm->readFailed()) _notice = kUnreadNotice;
     }
     if (PlayerPrefs::MovedAsideAtOpen()) {
         _notice = "注意：存进度的文件读不出来，已经另存起来。";
@@ -136,6 +139,14 @@ void ParentsCorner::ListBackups() {
 }
 
 void ParentsCorner::Update() {
+    if (DataManager* dm = DataManager::Instance.get();
+        !_progressChecked && dm && !dm->LoadPending()) {
+        _progressChecked = true;
+        if (dm->readFailed() && _notice.empty()) {
+            _notice = kUnreadNotice;
+            ListBackups();
+        }
+    }
     CountStars();
     CountPlayTime();
     CheckScene();
@@ -154,7 +165,8 @@ void ParentsCorner::OnApplicationQuit() {
 
 void ParentsCorner::CountStars() {
     DataManager* dm = DataManager::Instance.get();
-    if (!dm) return;
+    // Stars that come in with the stored progress are neither earned nor spent.
+    if (!dm || dm->LoadPending()) return;
     const int32_t now = dm->MainData.StarNum.DataInt();
     if (_starsKnown && now != _lastStars) {
         const int64_t delta = static_cast<int64_t>(now) - _lastStars;
@@ -423,6 +435,7 @@ void ParentsCorner::RebuildPage() {
                 }
             }
             if (DataManager* dm = DataManager::Instance.get()) {
+                dm->FinishLoad();
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
                     view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");

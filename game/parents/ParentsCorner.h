@@ -129,6 +129,8 @@ class ParentsCorner : public engine::Component {
     int64_t _earned = 0, _spent = 0;
     int32_t _lastStars = 0;
     bool _starsKnown = false;
+    bool _progressChecked = true;  // whether the store's loaded progress was looked at
+    bool _dailyChecked = false;  // today's backup was looked for
     std::string _lastScene;
     std::string _gateDigits;
     std::string _gateQuestion;
