@@ -28,7 +28,8 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
 // The zoo's slot cards, turntable and button icons.
 PictureList DrawZoo();
-// The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
+// The app icon in the icon theme's and the installers' sizes ("icon/16" ... "icon/512"), the
+// browser page's full-square icons, touch icon and puppy ("web/...") and the rest screen's
 // sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
 
