@@ -39,7 +39,7 @@ bool RegisterGame() {
     RegisterExamScene();
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
-    RegisterListenVerbs();
     practice::RegisterPractice();
+    RegisterListenVerbs();
     return true;
 }

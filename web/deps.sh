@@ -2,13 +2,26 @@
 # Builds the libraries of the browser version from Debian's source packages with emscripten,
 # static, into the prefix given as $1. The sources come from `apt-get source`, after a deb-src
 # entry for the same archive as the machine's own binary entries has been added. The prefix is
-# complete only when its stamp file exists; a half-built prefix is built again.
+# complete only when its stamp file exists; a half-built prefix is built again. One build at a
+# time per cache folder (the prefix's parent): a second waits for the first, then finds the
+# libraries made.
 set -euo pipefail
 prefix=$1
 work=$2
 jobs=${PP_WEB_JOBS:-$(nproc)}
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$(dirname "$prefix")/.build.lock"
+if ! flock -n 9; then
+    echo "waiting for another build of the libraries to finish"
+    flock 9
+fi
+if [ -f "$prefix/.complete" ]; then
+    echo "libraries ready in $prefix"
+    exit 0
+fi
 
 mkdir -p "$work/src" "$work/build"
 
@@ -57,17 +70,19 @@ fetch_source() {  # fetch_source SOURCE-PACKAGE: unpacks it under $work/src, pri
     if [ -z "$dir" ]; then
         mkdir -p "$work/src/$pkg"
         # The newest version first; an archive that has dropped its files gives the next one.
-        local versions
+        # What apt says goes to a log, shown only when no version could be fetched.
+        local versions log=$work/src/$pkg.log
         versions=$(apt-cache showsrc "$pkg" | awk '/^Version:/ { print $2 }' | sort -u -r -V)
         local ok=""
+        : >"$log"
         for v in $versions; do
             rm -rf "${work:?}/src/$pkg"/*
-            if (cd "$work/src/$pkg" && apt-get source -qq "$pkg=$v" >&2); then
+            if (cd "$work/src/$pkg" && apt-get source -qq "$pkg=$v") >>"$log" 2>&1; then
                 ok=1
                 break
             fi
         done
-        [ -n "$ok" ] || { echo "cannot fetch the source of $pkg" >&2; return 1; }
+        [ -n "$ok" ] || { cat "$log" >&2; echo "cannot fetch the source of $pkg" >&2; return 1; }
         dir=$(find "$work/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1)
     fi
     echo "$dir"

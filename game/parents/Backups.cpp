@@ -122,6 +122,7 @@ std::string FolderMark() {
 struct Reading {
     bool ok = false;
     std::string made, kind, folder;
+    int stars = 0, learned = 0;
 };
 
 // The app's records kept beside the progress under settings keys of their own, which a backup
@@ -200,6 +201,8 @@ Reading ReadBackup(const fs::path& file, std::string* stored, std::string& why,
     r.made = field("made");
     r.kind = field("kind");
     r.folder = field("folder");
+    r.stars = check.StarNum.DataInt();
+    r.learned = static_cast<int>(check.AlphabetLearn.StringList().size());
     if (stored) *stored = progress;
     if (sides) *sides = SidesOf(doc);
     return r;
@@ -338,6 +341,8 @@ std::vector<BackupEntry> Backups::List() {
         e.made = r.made;
         e.kind = r.kind;
         e.own = !mark.empty() && r.folder == mark;
+        e.stars = r.stars;
+        e.learned = r.learned;
         out.push_back(std::move(e));
     }
     std::sort(out.begin(), out.end(), Newer);

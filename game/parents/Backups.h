@@ -24,6 +24,9 @@ struct BackupEntry {
     // elsewhere (or made by an older version, which recorded no folder) is kept until a
     // parent deletes it.
     bool own = false;
+    // What the progress in it holds: the star total and the letters learned at least once.
+    int stars = 0;
+    int learned = 0;
 };
 
 class Backups {

@@ -82,6 +82,7 @@ namespace {
 using screen::Click;
 
 constexpr const char* kErrorSound = "game/click_error";
+constexpr const char* kUnreadNotice = "注意：学习进度读不出来，新的进度没有保存。";
 // Play time is written to the store at most this often (and when focus goes or the app ends).
 constexpr double kPersistEvery = 30;
 
@@ -148,7 +149,9 @@ void ParentsCorner::Start() {
                          static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
         dm->SetAlongside(kStarsSpentKey,
                          static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
-        if (dm->readFailed()) _notice = "注意：学习进度读不出来，新的进度没有保存。";
+        // Progress still on its way from the disk is looked at once it is in (Update).
+        _progressChecked = !dm->LoadPending();
+        if (dm->readFailed()) _notice = kUnreadNotice;
     }
     if (PlayerPrefs::MovedAsideAtOpen()) {
         _notice = "注意：存进度的文件读不出来，已经另存起来。";
@@ -184,6 +187,14 @@ void ParentsCorner::ListBackups() {
 }
 
 void ParentsCorner::Update() {
+    if (DataManager* dm = DataManager::Instance.get();
+        !_progressChecked && dm && !dm->LoadPending()) {
+        _progressChecked = true;
+        if (dm->readFailed() && _notice.empty()) {
+            _notice = kUnreadNotice;
+            ListBackups();
+        }
+    }
     CountStars();
     CountPlayTime();
     CheckScene();
@@ -202,7 +213,8 @@ void ParentsCorner::OnApplicationQuit() {
 
 void ParentsCorner::CountStars() {
     DataManager* dm = DataManager::Instance.get();
-    if (!dm) return;
+    // Stars that come in with the stored progress are neither earned nor spent.
+    if (!dm || dm->LoadPending()) return;
     const int32_t now = dm->MainData.StarNum.DataInt();
     if (_starsKnown && now != _lastStars) {
         const int64_t delta = static_cast<int64_t>(now) - _lastStars;
@@ -340,11 +352,14 @@ void ParentsCorner::SetVolume(int percent) {
 // ---- gate -----------------------------------------------------------------------------------
 
 void ParentsCorner::NewGateDigits() {
-    _gateDigits.clear();
-    while (_gateDigits.size() < 3) {
-        char d = static_cast<char>('0' + engine::Random::Range(0, 10));
-        if (_gateDigits.find(d) == std::string::npos) _gateDigits += d;
-    }
+    // Two factors with a two-digit product: nothing a child finds by tapping one key.
+    int a = 0, b = 0;
+    do {
+        a = engine::Random::Range(2, 10);
+        b = engine::Random::Range(2, 10);
+    } while (a * b < 10);
+    _gateDigits = std::to_string(a * b);
+    _gateQuestion = GateQuestion(a, b);
     _gateTyped = 0;
 }
 
@@ -353,7 +368,8 @@ void ParentsCorner::OpenGate(std::function<void()> onPass) {
     CloseGate();
     _onPass = std::move(onPass);
     NewGateDigits();
-    BuildGate(Host(), this, _gateDigits);
+    BuildGate(Host(), this, _gateQuestion);
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kAskParentsClip);
 }
 
 bool ParentsCorner::gateOpen() const {
@@ -365,7 +381,10 @@ void ParentsCorner::GateDigit(int d) {
     if (!gateOpen() || _gateDigits.empty()) return;
     if (_gateDigits[_gateTyped] == static_cast<char>('0' + d)) {
         Click();
-        if (++_gateTyped < _gateDigits.size()) return;
+        if (++_gateTyped < _gateDigits.size()) {
+            ShowGateTyped(Host(), _gateDigits.substr(0, _gateTyped));
+            return;
+        }
         auto pass = std::move(_onPass);
         CloseGate();
         if (pass) pass();
@@ -376,16 +395,16 @@ void ParentsCorner::GateDigit(int d) {
     NewGateDigits();
     if (GameObject* gate = ChildNamed(Host(), kGatePanel)) {
         if (GameObject* ask = gate->FindChild("Ask")) {
-            if (auto* t = ask->GetComponent<engine::Text>()) {
-                t->text = "请依次点出：" + DigitWords(_gateDigits);
-            }
+            if (auto* t = ask->GetComponent<engine::Text>()) t->text = _gateQuestion;
         }
     }
+    ShowGateTyped(Host(), "");
 }
 
 void ParentsCorner::CloseGate() {
     DestroyChild(Host(), kGatePanel);
     _gateDigits.clear();
+    _gateQuestion.clear();
     _gateTyped = 0;
     _onPass = nullptr;
 }
@@ -434,6 +453,7 @@ void ParentsCorner::RebuildPage() {
         old->SetName("OldPage");
         GameObject::Destroy(old);
     }
+    MarkPageTab(frame, _page);
     GameObject* page = GameObject::Create("Page", frame);
     page->transform()->SetSizeDelta({1340, 800});
     page->transform()->SetLocalPosition({220, -90, 0});
@@ -463,6 +483,7 @@ void ParentsCorner::RebuildPage() {
                 }
             }
             if (DataManager* dm = DataManager::Instance.get()) {
+                dm->FinishLoad();
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
                     view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");
@@ -487,8 +508,9 @@ void ParentsCorner::RebuildPage() {
                     if (i >= _backups.size() || _diskBusy) return;
                     Click();
                     auto file = _backups[i].file;
+                    // Lines short enough for the box: text is wrapped only where told.
                     Confirm("用 " + _backups[i].made +
-                                " 的备份替换现在的学习进度吗？\n现在的进度会先备份。",
+                                " 的备份\n替换现在的学习进度吗？\n现在的进度会先备份。",
                             [this, file] { RestoreBackup(file); });
                 },
                 [this] {

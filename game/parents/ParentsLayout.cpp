@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/UI.h"
+#include "engine/WebPage.h"
 #include "game/core/LayoutKit.h"
 #include "game/core/Listening.h"
 #include "game/parents/ParentsCorner.h"
@@ -59,13 +60,26 @@ std::string DigitWords(const std::string& digits) {
     return out;
 }
 
-GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& digits) {
+std::string GateQuestion(int a, int b) {
+    return DigitWords(std::to_string(a)) + "乘以" + DigitWords(std::to_string(b)) + "等于几？";
+}
+
+void ShowGateTyped(GameObject* host, const std::string& typed) {
+    GameObject* gate = host ? host->FindChild(kGatePanel) : nullptr;
+    GameObject* shown = gate ? gate->FindChild("Typed") : nullptr;
+    if (auto* t = shown ? shown->GetComponent<engine::Text>() : nullptr) {
+        t->text = typed.empty() ? "" : "答案：" + typed;
+    }
+}
+
+GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& question) {
     GameObject* gate = layout::MakeFullPanel(host, kGatePanel, kDim, kCatches);
     layout::MakePanel(gate, "Card", {0, 0}, {1500, 1000}, layout::kCream, 48, kCatches);
-    layout::MakeText(gate, "Title", "家长验证", {-330, 420}, {700, 90}, 64)->bold = true;
-    layout::MakeText(gate, "Ask", "请依次点出：" + DigitWords(digits), {-330, 330}, {760, 90}, 52);
-    layout::MakeText(gate, "Why", "这里是给家长的设置", {-330, 255}, {760, 60}, 38,
+    layout::MakeText(gate, "Title", "请爸爸妈妈来", {-330, 420}, {700, 90}, 64)->bold = true;
+    layout::MakeText(gate, "Ask", question, {-330, 330}, {760, 90}, 52);
+    layout::MakeText(gate, "Why", "点出答案，进入家长设置", {-330, 255}, {760, 60}, 38,
                      Color::Bytes(90, 90, 96));
+    layout::MakeText(gate, "Typed", "", {480, 250}, {560, 90}, 52);
     // A keypad of numerals 1-9 and 0, in the left half; the words above name the digits. The
     // four rows fit on the card, the 0 included.
     const Vector2 key{190, 160};
@@ -101,6 +115,18 @@ GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
     layout::MakePanel(frame, "PageCard", {220, -90}, {1340, 800}, Color::Bytes(255, 255, 255), 40);
     layout::MakeNode(frame, "Page", {220, -90}, {1340, 800});
     return frame;
+}
+
+void MarkPageTab(GameObject* frame, int page) {
+    for (int i = 0;; ++i) {
+        GameObject* tab = frame ? frame->FindChild("PageBtn" + std::to_string(i)) : nullptr;
+        if (!tab) break;
+        if (auto* img = tab->GetComponent<engine::Image>())
+            img->color = i == page ? kOpenTab : kBlueBtn;
+        if (GameObject* label = tab->FindChild("Label")) {
+            if (auto* t = label->GetComponent<engine::Text>()) t->bold = i == page;
+        }
+    }
 }
 
 void BuildSoundPage(GameObject* page, ParentsCorner* corner) {
@@ -229,6 +255,15 @@ void BuildPracticePage(GameObject* page, const PracticeView& view) {
          {1200, 52}, 30);
 }
 
+std::string BackupLine(const BackupEntry& e) {
+    // The date without seconds, and what the child had then.
+    std::string line = e.made.substr(0, 16) + "  " + KindLabel(e.kind) + "  " +
+                       std::to_string(e.stars) + "颗星  学会" + std::to_string(e.learned) +
+                       "个字母";
+    if (!e.own) line += "（拷贝来的）";
+    return line;
+}
+
 void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
                      const std::string& notice, std::function<void()> backupNow,
@@ -250,8 +285,7 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
     // Rows down to the message line; the newest first.
     const size_t rows = std::min<size_t>(backups.size(), notice.empty() ? 7 : 6);
     for (size_t i = 0; i < rows; ++i) {
-        std::string label = backups[i].made + "  " + KindLabel(backups[i].kind);
-        if (!backups[i].own) label += "（拷贝来的）";
+        std::string label = BackupLine(backups[i]);
         Line(page, "Backup" + std::to_string(i), label, {-240, y}, {820, 70}, 38);
         GameObject* b = layout::MakeButton(page, "RestoreBtn" + std::to_string(i), "恢复", {500, y},
                                            {220, 66}, kBlueBtn, "", 38);
@@ -259,8 +293,14 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
         y -= 78;
     }
     if (!message.empty()) Line(page, "Message", message, {-80, -330}, {1160, 60}, 40, kGreenBtn);
-    Line(page, "Folder", "备份文件夹：" + folder, {-80, -380}, {1160, 50}, 30,
-         Color::Bytes(90, 90, 96));
+    // In the browser the folder is inside the browser's own storage: what a parent needs to
+    // know is whether the browser agreed to keep it.
+    std::string where = "备份文件夹：" + folder;
+    if (const auto kept = engine::webpage::StorageKept()) {
+        where = *kept ? "浏览器已答应一直保存学习进度。"
+                      : "浏览器没有答应一直保存：空间不够时，学习进度可能会被清除。";
+    }
+    Line(page, "Folder", where, {-80, -380}, {1160, 50}, 30, Color::Bytes(90, 90, 96));
 }
 
 GameObject* BuildConfirm(GameObject* host, const std::string& question, std::function<void()> yes,

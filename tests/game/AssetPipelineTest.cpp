@@ -553,6 +553,12 @@ TEST(SpeechToneCheck, ATone1ThatMovesATone3ThatIsShortAndATone4ThatStaysStopTheB
         std::string shaping = ReadText(kShipped);
         ASSERT_NE(shaping.find(c.shipped), std::string::npos);
         shaping.replace(shaping.find(c.shipped), std::string(c.shipped).size(), c.spoiled);
+        if (c.tone == 3) {
+            // A letter clip is also held to its least length in tone 3: shorten that too.
+            const std::string held = "single\t2\t0.47\t0.62";
+            ASSERT_NE(shaping.find(held), std::string::npos);
+            shaping.replace(shaping.find(held), held.size(), "single\t2\t0.47\t0.2");
+        }
         fs::path m = s.Write("m.txt", lines);
         ToolRun bad = Speak(m, s.Write("spoiled.txt", shaping), s.Dir() / "out");
         EXPECT_NE(bad.status, 0);

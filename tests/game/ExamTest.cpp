@@ -369,11 +369,24 @@ TEST_F(ExamTest, GradesStarsAndTheStoredPairs) {
         EXPECT_EQ(Progress().ReportList[0].exam.size(), 10u);
         // The verdict ends: the reward button, then the panel counting up to the new total.
         ASSERT_TRUE(Shown(exam::kPetGameBtn));
+        // The counter at the top agrees with the panel all the way: it waits for the count.
+        auto top = [] {
+            return GameObject::Find(exam::kStarCounter)
+                ->FindChild("Num")
+                ->GetComponent<engine::Text>()
+                ->text;
+        };
+        EXPECT_EQ(top(), "0");
         Tap(exam::kPetGameBtn);
         EXPECT_EQ(scene->addNumTxt->text, std::to_string(c.stars));
         EXPECT_EQ(scene->starNumTxt->text, "0");
-        Seconds(ExamScene::kCountDelay + ExamScene::kCountSeconds + 0.2f);
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            ASSERT_EQ(top(), scene->starNumTxt->text) << "frame " << f;
+        }
+        Seconds(0.3f);
         EXPECT_EQ(scene->starNumTxt->text, std::to_string(c.stars));
+        EXPECT_EQ(top(), std::to_string(c.stars));
         EXPECT_TRUE(Shown(exam::kEndBtn));
     }
 }
@@ -426,6 +439,11 @@ TEST_F(ExamTest, BackDuringTheExamAsksFirst) {
         EXPECT_EQ(scene->leaveTipObj->FindChild("Question")->GetComponent<engine::Text>()->text,
                   "要离开考试吗？");
         EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kLeaveClip});
+        // While it asks, the exam stands still: no next question, nothing more said.
+        const size_t asked = scene->examDatalist.size();
+        Seconds(10);
+        EXPECT_EQ(scene->examDatalist.size(), asked);
+        EXPECT_TRUE(Heard().empty());
         Tap(c.leave ? exam::kLeaveBtn : exam::kStayBtn);
         Frames(3);
         EXPECT_EQ(engine::SceneManager::activeSceneName(), c.scene);
