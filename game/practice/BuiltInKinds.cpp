@@ -350,9 +350,11 @@ std::unique_ptr<Question> BlendKind::Make(ItemKey item, const PracticeContext& c
     Shuffle(near);
     Shuffle(toneOnly);
     Shuffle(far);
+    // A copy for the comparison: clang 14 cannot capture a structured binding.
+    const Syllable target = syllable;
     std::stable_sort(far.begin(), far.end(), [&](const auto& a, const auto& b) {
-        return std::make_pair(Differences(a.first, syllable), !AllLearned(ctx, a.first)) <
-               std::make_pair(Differences(b.first, syllable), !AllLearned(ctx, b.first));
+        return std::make_pair(Differences(a.first, target), !AllLearned(ctx, a.first)) <
+               std::make_pair(Differences(b.first, target), !AllLearned(ctx, b.first));
     });
     std::vector<std::pair<Syllable, WordPtr>> wrong;
     if (!toneOnly.empty()) wrong.push_back(toneOnly.front());
