@@ -355,7 +355,8 @@ try {
   await waitForLine(quit, /^\d+\.\d+ scene hall$/, 30000).catch(() => { again = false; });
   check('quitting returns to the touch-to-start page, and the app starts again', startShown && again);
   await quit.waitForNavigation({ timeout: 60000 });  // it quits again
-  const kept = await runPage(quit, url, '?script=nine_stars.play&trace=1');
+  // Eight: the road's stars (the next lesson's star comes with the takeover check, left out).
+  const kept = await runPage(quit, url, '?script=eight_stars.play&trace=1');
   check('the progress is kept through quitting', kept.exit === 0, `exit ${kept.exit}`);
   await quit.close();
 
