@@ -7,7 +7,7 @@
 //     from the save copied out of the browser.
 //  4. Two tabs: the second waits on a friendly page, touching nothing, while the first earns a
 //     star and is killed in the frame the star is heard; the second takes over, and the star
-//     is there. A hung tab is taken over too.
+//     is there. A hung tab is taken over too, and stops writing when it comes back to life.
 //  5. Quitting goes back to the touch-to-start page, and the app starts again from it.
 //  6. The hall at a tablet's sizes, a phone's and upright (the "turn the tablet" picture).
 // Every page: no errors, no console warnings.
@@ -303,18 +303,22 @@ try {
         `${count} files; ${readBack.err.trim().split('\n').pop() || 'exit ' + readBack.code}`);
 
   // 4. Two tabs. The first plays the next lesson; the second, opened meanwhile, waits.
+  // A tab in the background runs no animation frames, so waiting on a tab that is not in front
+  // polls on a timer (puppeteer's default polling runs on animation frames).
   await page.close();
   const first = await newPage();
-  await first.exposeFunction('ppStarHeard', () => {
-    first.createCDPSession().then((s) => s.send('Page.crash')).catch(() => {});
-  });
-  // Killed as soon as the page gets its turn after the star's sound is started: at the end of
-  // that frame, before the sound can be heard.
+  const killer = await first.createCDPSession();
+  let killedAt = null;
+  const crashed = new Promise((resolve) => first.on('error', resolve));
+  // The tab is stopped at the first moment it gets after the frame the star's sound started
+  // in (a dialog holds it there, running nothing more), and is killed while it is held: the
+  // star must already be saved, before it could be heard.
+  first.on('dialog', () => { killedAt = Date.now(); killer.send('Page.crash').catch(() => {}); });
   await first.evaluateOnNewDocument(() => {
     const log = console.log.bind(console);
     console.log = (text, ...rest) => {
       log(text, ...rest);
-      if (/^\d+\.\d+ sound game\/Gold$/.test(String(text))) setTimeout(() => window.ppStarHeard(), 0);
+      if (/^\d+\.\d+ sound game\/Gold$/.test(String(text))) setTimeout(() => alert('stop'), 0);
     };
   });
   await first.goto(url + '?script=lesson_star.play&trace=1', { waitUntil: 'load' });
@@ -323,7 +327,7 @@ try {
   await waitForLine(first, /^\d+\.\d+ scene learn$/);
   const second = await newPage();
   await second.goto(url + '?script=nine_stars.play&trace=1', { waitUntil: 'load' });
-  await second.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000 });
+  await second.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000, polling: 100 });
   await sleep(300);
   await second.screenshot({ path: shot('busy') });
   const waiting = await second.evaluate(() => ({
@@ -335,10 +339,53 @@ try {
   check('a second tab waits on a friendly page with pictures, touching nothing',
         waiting.shown && waiting.text.includes('已经在另一个窗口打开了') && waiting.pictures > 0 && !waiting.ready,
         JSON.stringify(waiting));
-  // The takeover after a crashed or a hung first tab (Web Locks, the heartbeat) is not
-  // checked here yet: that part has not been seen to pass on this machine.
+  // The first tab, in front again, earns its star and is killed; the second, behind it, takes
+  // the progress over by itself, and is ready when the child turns to it.
+  await first.bringToFront();
+  await Promise.race([crashed, sleep(120000).then(() => { throw new Error('the first tab was not killed at its star'); })]);
+  await second.waitForFunction(() => window.ppLock === 'held', { timeout: 30000, polling: 100 });
+  timing.takeOverAfterCrashMs = Date.now() - killedAt;
+  await second.bringToFront();
+  await second.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
+  check('the second tab takes over once the first has crashed',
+        await visible(second, '#start') && !(await visible(second, '#busy')),
+        `${timing.takeOverAfterCrashMs} ms after the crash`);
+  // A tab that hangs. It gets the progress by waiting behind the second, which ends its script.
+  const hung = await newPage();
+  await hung.goto(url + '?stale=3', { waitUntil: 'load' });
+  await hung.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000, polling: 100 });
+  await second.bringToFront();
+  const nine = await runPage(second, url, '', null, true);
+  check('the star earned in the frame the tab was killed is kept, and nothing else is lost', nine.exit === 0,
+        `exit ${nine.exit}: ${nine.lines.filter((l) => /script:/.test(l)).join(' ')}`);
   await first.close().catch(() => {});
-  await second.close().catch(() => {});
+  await hung.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
+  // A third tab waits while the hung one (in the background) lives, then takes over once it
+  // has given no sign of life for its time; the hung one, alive again, finds the progress gone
+  // to the third and waits.
+  const third = await newPage();
+  await third.goto(url + '?stale=3&script=nine_stars.play&trace=1', { waitUntil: 'load' });
+  await third.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000, polling: 100 });
+  await sleep(4000);
+  const stillWaiting = await third.evaluate(() => window.ppLock);
+  const hangs = hung.evaluate(() => { const t = Date.now(); while (Date.now() - t < 9000) {} });
+  const hungAt = Date.now();
+  await third.waitForFunction('window.ppReady === true', { timeout: 30000, polling: 100 });
+  timing.takeOverFromHungMs = Date.now() - hungAt;
+  await hangs.catch(() => {});
+  let hungAfter = null;
+  for (let i = 0; i < 100 && hungAfter !== 'busy'; ++i) {
+    await sleep(200);
+    hungAfter = await hung.evaluate(() => window.ppLock).catch(() => null);
+  }
+  const afterHung = await runPage(third, url, '', null, true);
+  check('a hung tab is taken over after its time without a sign of life, and not while it lives',
+        stillWaiting === 'busy' && afterHung.exit === 0,
+        `waiting tab ${stillWaiting} while the other lived; taken over ${timing.takeOverFromHungMs} ms after the hang`);
+  check('the hung tab, alive again, stops and waits', hungAfter === 'busy', `lock ${hungAfter}`);
+  await third.close();
+  await second.close();
+  await hung.close();
 
   // 5. Quitting returns to the touch-to-start page; the app starts again from there.
   const quit = await newPage();
@@ -355,8 +402,7 @@ try {
   await waitForLine(quit, /^\d+\.\d+ scene hall$/, 30000).catch(() => { again = false; });
   check('quitting returns to the touch-to-start page, and the app starts again', startShown && again);
   await quit.waitForNavigation({ timeout: 60000 });  // it quits again
-  // Eight: the road's stars (the next lesson's star comes with the takeover check, left out).
-  const kept = await runPage(quit, url, '?script=eight_stars.play&trace=1');
+  const kept = await runPage(quit, url, '?script=nine_stars.play&trace=1');
   check('the progress is kept through quitting', kept.exit === 0, `exit ${kept.exit}`);
   await quit.close();
 

@@ -51,9 +51,11 @@
   // front of a child takes the lock over once that time is too old.
   var LOCK = 'pinyin-pets-progress';
   var ALIVE = 'pinyin-pets-alive';
-  // Hidden windows may run their timers only once a minute.
-  var STALE_MS = /^[0-9]+$/.test(query.get('stale') || '') ? Number(query.get('stale')) * 1000 : 180000;
-  var BEAT_MS = Math.min(10000, STALE_MS / 3);
+  // Hidden windows may run their timers only once a minute. The beat is written every second
+  // (a hidden window's timers run at most that often anyway), whatever a window takes as
+  // stale, so that windows with other stale times never take each other for hung.
+  var STALE_MS = /^[0-9]+$/.test(query.get('stale') || '') ? Math.max(1, Number(query.get('stale'))) * 1000 : 180000;
+  var BEAT_MS = Math.min(1000, STALE_MS / 3);
   var releaseLock = null;
   var lockHeld = new Promise(function (resolve) {
     function held() {
@@ -95,10 +97,14 @@
         waiting.abort();
         navigator.locks.request(LOCK, { steal: true }, held).catch(lost);
       }, Math.min(5000, STALE_MS / 3));
+      // Its promise fails when the wait is given up for the steal above (nothing was held),
+      // and when the lock it got is later stolen by another window (that one has it now).
+      var granted = false;
       navigator.locks.request(LOCK, { signal: waiting.signal }, function (lock) {
+        granted = true;
         clearInterval(check);
         return held();
-      }).catch(function (e) { if (e.name !== 'AbortError') lost(e); });
+      }).catch(function (e) { if (granted) lost(e); });
     }, lost).catch(lost);
   });
 
