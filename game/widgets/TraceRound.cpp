@@ -468,7 +468,7 @@ void TraceRound::PassDone() {
     _clock = 0;
     HideCue();
     ++_summary.passes;
-    PassResult r{_letter, _pass, _passMisses, _passHelps};
+    PassResult r{_letter, _pass, _passMisses, _passHelps, _summary.misses};
     const bool paid = onPass ? onPass(r) : false;
     GameObject* slot = _passSlots[static_cast<size_t>(_pass - 1)].get();
     if (paid) {

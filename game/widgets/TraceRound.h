@@ -41,9 +41,10 @@ class TraceRound : public engine::Component {
 
     struct PassResult {
         LetterPtr letter;
-        int pass = 0;    // 1 to kPasses
-        int misses = 0;  // strokes missed in the pass (each miss counted)
-        int helps = 0;   // strokes drawn for the child
+        int pass = 0;         // 1 to kPasses
+        int misses = 0;       // strokes missed in the pass (each miss counted)
+        int helps = 0;        // strokes drawn for the child
+        int roundMisses = 0;  // misses of the round so far, this pass's included
     };
     struct Summary {
         LetterPtr letter;
