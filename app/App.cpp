@@ -29,6 +29,10 @@ int RunApp(const std::vector<std::string>& args) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    // The asset folder first: the window takes its icon from it.
+    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
+    // Broken content stops the start before the data folder is touched at all.
+    if (!CheckGameContent()) return kExitFailed;
     // One copy of the app per data folder: a second one leaves the folder to the first.
     const std::filesystem::path dataDir =
         opt.dataDir.empty() ? engine::PlayerPrefs::Folder() : std::filesystem::path(opt.dataDir);
@@ -38,8 +42,6 @@ int RunApp(const std::vector<std::string>& args) {
         return kExitFolderInUse;
     }
     engine::Log::SetTraceEnabled(opt.trace);
-    // The asset folder first: the window takes its icon from it.
-    if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();

@@ -12,6 +12,7 @@ inline constexpr int kExitFolderInUse = 3;  // another running copy holds the da
 // Runs the app; returns the process exit code.
 int RunApp(const std::vector<std::string>& args);
 
-// Registers the app's scenes and templates and checks its content; false (after printing
-// one line) when the content is broken.
+// Checks the app's content; false (after printing one line) when it is broken.
+bool CheckGameContent();
+// Registers the app's scenes and templates (after CheckGameContent); true when done.
 bool RegisterGame();

@@ -16,11 +16,15 @@
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 
-bool RegisterGame() {
+bool CheckGameContent() {
     if (auto fault = AlphabetManeger::CheckContent()) {
         std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault).c_str());
         return false;
     }
+    return true;
+}
+
+bool RegisterGame() {
     RegisterWidgetTemplates();
     RegisterWidgetVerbs();
     RegisterPetTemplates();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BuildConfig.h"
+#include "engine/AtomicFile.h"
 #include "engine/Crypto.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -46,6 +47,10 @@ constexpr const char* kFormat = "pinyin-pets settings";
 constexpr int kVersion = 1;
 
 struct State {
+    // Held across the disk work of a save (in that order before `mutex`), so that saves reach
+    // the disk one at a time and in order; the values' lock is held only while the store is
+    // put into its file form.
+    std::mutex saveMutex;
     std::mutex mutex;
     std::optional<fs::path> folder;
     bool loaded = false;
@@ -55,8 +60,9 @@ struct State {
     std::string blockedWhy;
     // The open lock file while this process holds the folder, else -1.
     int lockFd = -1;
+    // The store file moved aside as unreadable by the last load (empty when none was).
+    fs::path movedAside;
     std::map<std::string, Value> values;
-    std::function<int(FileStep)> hook;
 };
 
 State& S() {
@@ -69,8 +75,8 @@ std::string ErrnoText(int err) {
 }
 
 // The errno value the test hook makes a step fail with, or 0.
-int Fault(State& s, FileStep step) {
-    return s.hook ? s.hook(step) : 0;
+int Fault(State&, FileStep step, const fs::path& file) {
+    return AtomicFile::Fault(step, file);
 }
 
 void Block(State& s, std::string why) {
@@ -111,10 +117,6 @@ fs::path FolderLocked(State& s) {
 
 fs::path FilePathLocked(State& s) {
     return FolderLocked(s) / buildconfig::SETTINGS_FILE_NAME;
-}
-
-std::string TempPrefix() {
-    return std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-";
 }
 
 // ---------------------------------------------------------------- file form
@@ -301,6 +303,7 @@ void MoveAside(State& s, const fs::path& file, const std::string& why) {
     for (int n = 1; n <= 1000; ++n) {
         const fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
         if (RenameNoReplace(file, aside, err)) {
+            s.movedAside = aside;
             Log::Info("settings store " + file.string() + " could not be read (" + why +
                       "); moved it to " + aside.string() + " and started empty");
             return;
@@ -314,20 +317,11 @@ void MoveAside(State& s, const fs::path& file, const std::string& why) {
 }
 
 void RemoveLeftoverTemps(const fs::path& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return;
-    const std::string prefix = TempPrefix();
-    std::vector<fs::path> stale;
-    for (const auto& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-            stale.push_back(entry.path());
-        }
-    }
-    for (const auto& p : stale) {
-        if (fs::remove(p, ec)) Log::Info("settings store: removed unfinished save " + p.string());
-    }
+    const auto removed = AtomicFile::RemoveLeftovers(folder, [](const std::string& target) {
+        return target == buildconfig::SETTINGS_FILE_NAME;
+    });
+    for (const auto& p : removed)
+        Log::Info("settings store: removed unfinished save " + p.string());
 }
 
 void ReleaseLock(State& s) {
@@ -337,17 +331,14 @@ void ReleaseLock(State& s) {
 
 enum class LockResult { Held, Busy, Failed };
 
-// Takes the folder's lock, creating the folder and the lock file when missing; an existing
-// lock file is opened as it is and never changed.
+// Takes the folder's lock, creating the folder (private to the user) and the lock file when
+// missing; an existing lock file is opened as it is and never changed.
 LockResult TakeLock(State& s, const fs::path& folder, std::string& why) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        why = "cannot create the folder: " + ec.message();
+    if (!AtomicFile::MakeFolder(folder, AtomicFile::Folder::AsGiven, why)) {
         return LockResult::Failed;
     }
     const fs::path file = folder / buildconfig::LOCK_FILE_NAME;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd < 0) {
         why = "cannot open " + file.string() + ": " + ErrnoText(errno);
         return LockResult::Failed;
@@ -365,10 +356,12 @@ LockResult TakeLock(State& s, const fs::path& folder, std::string& why) {
 }
 
 // Reads the whole store file. False with errno in `err` when it could not be opened or read;
-// `missing` is set when there is no file.
-bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, bool& missing) {
+// `missing` is set when there is no file, `tooLarge` when it is beyond what a store can be.
+bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, bool& missing,
+                   bool& tooLarge) {
     missing = false;
-    err = Fault(s, FileStep::OpenStore);
+    tooLarge = false;
+    err = Fault(s, FileStep::OpenStore, file);
     // Non-blocking, so that a pipe put in the store's place is not waited on.
     const int fd =
         err != 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -382,17 +375,21 @@ bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, 
         err = errno;
     } else if (!S_ISREG(st.st_mode)) {
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (static_cast<uint64_t>(st.st_size) > PlayerPrefs::kMaxFileBytes) {
+        err = EFBIG;
+        tooLarge = true;
     }
     if (err != 0) {
         ::close(fd);
         return false;
     }
     text.clear();
+    text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     bool first = true;
     while (true) {
         ssize_t n = 0;
-        if (first && (err = Fault(s, FileStep::ReadStore)) != 0) {
+        if (first && (err = Fault(s, FileStep::ReadStore, file)) != 0) {
             n = -1;
         } else {
             n = ::read(fd, buf, sizeof buf);
@@ -406,44 +403,63 @@ bool ReadStoreFile(State& s, const fs::path& file, std::string& text, int& err, 
         }
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
+        if (text.size() > PlayerPrefs::kMaxFileBytes) {  // grew while being read
+            ::close(fd);
+            err = EFBIG;
+            tooLarge = true;
+            return false;
+        }
     }
     ::close(fd);
     return true;
+}
+
+std::string TooLargeText() {
+    return "it is larger than a store can be (" + std::to_string(PlayerPrefs::kMaxFileBytes) +
+           " bytes, " + std::to_string(PlayerPrefs::kMaxEntries) + " entries)";
 }
 
 PlayerPrefs::OpenResult LoadLocked(State& s) {
     s.values.clear();
     s.saveBlocked = false;
     s.blockedWhy.clear();
+    s.movedAside.clear();
     s.loaded = true;
     ReleaseLock(s);
     const fs::path folder = FolderLocked(s);
     const fs::path file = FilePathLocked(s);
 
     std::string why;
+    bool holder = true;
     switch (TakeLock(s, folder, why)) {
         case LockResult::Busy:
             // Another copy of the app owns everything in the folder: read and touch nothing.
             Block(s, "another running copy of the app holds the folder");
             return PlayerPrefs::OpenResult::Busy;
         case LockResult::Failed:
+            // A folder that cannot be written (read-only, another user's): what it holds is
+            // still read, and nothing in it is changed.
             Block(s, "the folder could not be locked");
             Log::Info("settings store folder " + folder.string() + " could not be locked (" + why +
                       "); nothing is saved this run");
-            return PlayerPrefs::OpenResult::Ready;
+            holder = false;
+            break;
         case LockResult::Held:
             break;
     }
-    RemoveLeftoverTemps(folder);
+    if (holder) RemoveLeftoverTemps(folder);
+    why.clear();
 
     std::string text;
     int err = 0;
-    bool missing = false;
-    if (!ReadStoreFile(s, file, text, err, missing)) {
-        if (missing) return PlayerPrefs::OpenResult::Ready;  // first start: empty store
-        // It may be a good store that could not be read just now: it stays as it is.
+    bool missing = false, tooLarge = false;
+    if (!ReadStoreFile(s, file, text, err, missing, tooLarge)) {
+        if (missing || !holder) return PlayerPrefs::OpenResult::Ready;  // said, or first start
+        // It may be a good store that could not be read just now, or one too large to take:
+        // it stays as it is.
         Block(s, "the store file could not be read");
-        Log::Info("settings store " + file.string() + " could not be read (" + ErrnoText(err) +
+        Log::Info("settings store " + file.string() + " could not be read (" +
+                  (tooLarge ? TooLargeText() : ErrnoText(err)) +
                   "); it is left as it is and nothing is saved this run");
         return PlayerPrefs::OpenResult::Ready;
     }
@@ -451,11 +467,23 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
     const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         why = "not JSON";
+    } else if (const auto e = doc.find("entries"); doc.is_object() && e != doc.end() &&
+                                                   e->is_array() &&
+                                                   e->size() > PlayerPrefs::kMaxEntries) {
+        Block(s, "the store file has more entries than a store can hold");
+        Log::Info("settings store " + file.string() + " could not be read (" + TooLargeText() +
+                  "); it is left as it is and nothing is saved this run");
+        return PlayerPrefs::OpenResult::Ready;
     } else {
         FromJson(doc, s.values, why);
     }
     if (!why.empty()) {
         s.values.clear();
+        if (!holder) {
+            Log::Info("settings store " + file.string() + " could not be read (" + why +
+                      "); started empty");
+            return PlayerPrefs::OpenResult::Ready;
+        }
         MoveAside(s, file, why);
     }
     return PlayerPrefs::OpenResult::Ready;
@@ -471,80 +499,40 @@ void EnsureLoaded(State& s) {
 
 // ---------------------------------------------------------------- saving
 
-bool WriteAll(int fd, std::string_view data, int& err) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
+// Makes sure the lock this process holds is still the folder's own before a save writes into
+// it: a folder deleted while the app ran is made again and its lock taken anew, so that a
+// second copy that started on it meanwhile is not written over. False (saving off for the run,
+// with why) when another copy holds the new folder. Called with the save lock held only.
+bool StillHolder(State& s, const fs::path& folder, std::string& why) {
+    const fs::path lockFile = folder / buildconfig::LOCK_FILE_NAME;
+    struct stat held {
+    }, there{};
+    if (s.lockFd >= 0 && ::fstat(s.lockFd, &held) == 0 && ::lstat(lockFile.c_str(), &there) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+        return true;
     }
-    return true;
-}
-
-bool SaveLocked(State& s) {
-    EnsureLoaded(s);
-    const fs::path folder = FolderLocked(s);
-    const fs::path file = FilePathLocked(s);
-    auto fail = [&](const std::string& why) {
-        Log::Info("settings store: could not save " + file.string() + ": " + why);
-        return false;
-    };
-    if (s.saveBlocked) return fail(s.blockedWhy);
-
-    std::string text;
-    try {
-        text = Serialize(s.values);
-    } catch (const std::exception& e) {
-        return fail(std::string("cannot encode: ") + e.what());
+    // The folder (or its lock file) is not the one locked at start.
+    int old = -1;
+    {
+        std::lock_guard lock(s.mutex);
+        old = s.lockFd;
+        s.lockFd = -1;
     }
-
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail("cannot create folder: " + ec.message());
-
-    std::string tmpName = (folder / (TempPrefix() + "XXXXXX")).string();
-    int err = Fault(s, FileStep::CreateTemp);
-    const int fd = err != 0 ? -1 : ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd < 0) return fail("cannot create temporary file: " + ErrnoText(err != 0 ? err : errno));
-    const fs::path tmp = tmpName;
-    auto failAndRemove = [&](const std::string& why) {
-        ::unlink(tmp.c_str());
-        return fail(why);
-    };
-
-    err = Fault(s, FileStep::WriteTemp);
-    if (err != 0 || !WriteAll(fd, text, err)) {
-        ::close(fd);
-        return failAndRemove("write: " + ErrnoText(err));
+    State fresh;  // only its lock is used
+    const LockResult got = TakeLock(fresh, folder, why);
+    std::lock_guard lock(s.mutex);
+    if (old >= 0) ::close(old);
+    if (got == LockResult::Held) {
+        s.lockFd = fresh.lockFd;
+        return true;
     }
-    err = Fault(s, FileStep::SyncTemp);
-    if (err != 0 || ::fsync(fd) != 0) {
-        if (err == 0) err = errno;
-        ::close(fd);
-        return failAndRemove("flush: " + ErrnoText(err));
+    if (got == LockResult::Busy) {
+        why = "the data folder was made again and another running copy of the app holds it";
     }
-    if (::close(fd) != 0) return failAndRemove("close: " + ErrnoText(errno));
-
-    err = Fault(s, FileStep::Rename);
-    if (err != 0 || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        return failAndRemove("rename: " + ErrnoText(err != 0 ? err : errno));
-    }
-
-    err = Fault(s, FileStep::SyncFolder);
-    const int dir = err != 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        return fail("cannot open folder to flush it: " + ErrnoText(err != 0 ? err : errno) +
-                    "; the new file is in place");
-    }
-    const int syncResult = ::fsync(dir);
-    err = errno;
-    ::close(dir);
-    if (syncResult != 0)
-        return fail("folder flush: " + ErrnoText(err) + "; the new file is in place");
-    return true;
+    Block(s, why);
+    Log::Info("settings store folder " + folder.string() + ": " + why +
+              "; nothing is saved this run");
+    return false;
 }
 
 template <typename T>
@@ -569,6 +557,7 @@ void SetValue(const std::string& key, Value value) {
 
 PlayerPrefs::OpenResult PlayerPrefs::Open(const std::filesystem::path& folder) {
     auto& s = S();
+    std::lock_guard disk(s.saveMutex);
     std::lock_guard lock(s.mutex);
     s.folder = folder;
     return LoadLocked(s);
@@ -620,6 +609,15 @@ void PlayerPrefs::SetFloat(const std::string& key, float value) {
     SetValue(key, value);
 }
 
+void PlayerPrefs::SetStringWithInts(const std::string& key, const std::string& value,
+                                    const std::vector<std::pair<std::string, int32_t>>& ints) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+    s.values.insert_or_assign(key, Value(value));
+    for (const auto& [k, v] : ints) s.values.insert_or_assign(k, Value(v));
+}
+
 void PlayerPrefs::DeleteKey(const std::string& key) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
@@ -636,18 +634,53 @@ void PlayerPrefs::DeleteAll() {
 
 bool PlayerPrefs::Save() {
     auto& s = S();
+    std::lock_guard disk(s.saveMutex);
+    std::string text;
+    fs::path folder, file;
+    auto fail = [&](const std::string& why) {
+        Log::Info("settings store: could not save " + file.string() + ": " + why);
+        return false;
+    };
+    {
+        // Only the file form is made under the values' lock: the frame that sets a value
+        // never waits for the disk.
+        std::lock_guard lock(s.mutex);
+        EnsureLoaded(s);
+        folder = FolderLocked(s);
+        file = FilePathLocked(s);
+        if (s.saveBlocked) return fail(s.blockedWhy);
+        if (s.values.size() > kMaxEntries) return fail(TooLargeText());
+        try {
+            text = Serialize(s.values);
+        } catch (const std::exception& e) {
+            return fail(std::string("cannot encode: ") + e.what());
+        }
+    }
+    // A store that could not be read back is never written.
+    if (text.size() > kMaxFileBytes) return fail(TooLargeText());
+    std::string why;
+    if (!StillHolder(s, folder, why)) return fail(why);
+    const AtomicFile::Result r = AtomicFile::Write(folder, buildconfig::SETTINGS_FILE_NAME, text);
+    if (!r.ok) return fail(r.why);
+    return true;
+}
+
+bool PlayerPrefs::MovedAsideAtOpen(std::filesystem::path* aside) {
+    auto& s = S();
     std::lock_guard lock(s.mutex);
-    return SaveLocked(s);
+    if (aside) *aside = s.movedAside;
+    return !s.movedAside.empty();
 }
 
 void PlayerPrefs::SetFaultHookForTests(std::function<int(FileStep)> hook) {
-    auto& s = S();
-    std::lock_guard lock(s.mutex);
-    s.hook = std::move(hook);
+    if (!hook) return AtomicFile::SetFaultHookForTests(nullptr);
+    AtomicFile::SetFaultHookForTests(
+        [hook = std::move(hook)](FileStep step, const fs::path&) { return hook(step); });
 }
 
 void PlayerPrefs::ResetForTests() {
     auto& s = S();
+    std::lock_guard disk(s.saveMutex);
     std::lock_guard lock(s.mutex);
     s.folder.reset();
     s.loaded = false;
@@ -655,7 +688,8 @@ void PlayerPrefs::ResetForTests() {
     s.blockedWhy.clear();
     ReleaseLock(s);
     s.values.clear();
-    s.hook = nullptr;
+    s.movedAside.clear();
+    AtomicFile::SetFaultHookForTests(nullptr);
 }
 
 }  // namespace engine

@@ -30,7 +30,8 @@ class ToolManager {
 
     // Writes <folder>/<fileName> anew as UTF-8, each string (or the single content) followed
     // by a line break, making the folder when missing, and logs
-    // "----------- save <path>". False (one log line) when the folder or file cannot be made.
+    // "----------- save <path>". False (one log line) when the folder or file cannot be made,
+    // or the name would lead out of the folder (an absolute name, a ".." part).
     static bool SaveTxt(const std::string& fileName, const std::vector<std::string>& list);
     static bool SaveTxt(const std::string& fileName, const std::string& content);
     // The whole file at path; the empty text when there is no such file or it cannot be read.

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "BuildConfig.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/core/ToolManager.h"
@@ -12,22 +13,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A name that stays inside the text folder: relative, with no ".." part.
+bool StaysInside(const fs::path& name) {
+    if (name.empty() || name.is_absolute() || name.has_root_path()) return false;
+    for (const auto& part : name) {
+        if (part == "..") return false;
+    }
+    return name.has_filename() && name.filename() != ".";
+}
+
 bool Write(const std::string& fileName, const std::string& text) {
     const fs::path folder = ToolManager::TextFolder();
+    if (!StaysInside(fileName)) {
+        engine::Log::Info("SaveTxt: refused the name \"" + engine::Log::OneLine(fileName) +
+                          "\": a file name inside " + folder.string() + " is needed");
+        return false;
+    }
     const fs::path file = folder / fileName;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(file.parent_path(), ec);
     if (ec) {
         engine::Log::Info("SaveTxt: cannot make the folder " + folder.string() + ": " +
                           ec.message());
         return false;
     }
-    fs::remove(file, ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-        engine::Log::Info("SaveTxt: cannot write " + file.string());
+    const auto r = engine::AtomicFile::Write(file.parent_path(), file.filename().string(), text);
+    if (!r.ok && !r.inPlace) {
+        engine::Log::Info("SaveTxt: cannot write " + file.string() + ": " + r.why);
         return false;
     }
     engine::Log::Info("----------- save " + file.string());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -81,10 +82,50 @@ void ParentsCorner::Start() {
     _playDay = Today();
     _persistedAt = _playSeconds;
     _restAt = _reminder > 0 ? _reminder * 60.0 : 0;
-    _earned = PlayerPrefs::GetInt(kStarsEarnedKey, 0);
-    _spent = PlayerPrefs::GetInt(kStarsSpentKey, 0);
+    _earned = std::max(0, PlayerPrefs::GetInt(kStarsEarnedKey, 0));
+    _spent = std::max(0, PlayerPrefs::GetInt(kStarsSpentKey, 0));
     ApplySound();
-    Backups::MakeDaily(Now());
+    if (DataManager* dm = DataManager::Instance) {
+        // The tallies are counted as each save is made, and written with it.
+        dm->beforeSave = [this] { CountStars(); };
+        dm->SetAlongside(kStarsEarnedKey,
+                         static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
+        dm->SetAlongside(kStarsSpentKey,
+                         static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
+        if (dm->readFailed()) _notice = "注意：学习进度读不出来，现在没有保存新的进度。";
+    }
+    std::filesystem::path aside;
+    if (PlayerPrefs::MovedAsideAtOpen(&aside)) {
+        _notice = "注意：存进度的文件读不出来，已经另存为 " + aside.filename().string() + "。";
+    }
+    const std::time_t now = Now();
+    RunDisk([now] { Backups::MakeDaily(now); }, nullptr);
+    // With progress that could not be read, the newest good backup is offered at once.
+    if (!_notice.empty()) ListBackups();
+}
+
+void ParentsCorner::OnDestroy() {
+    if (DataManager* dm = DataManager::Instance) dm->beforeSave = nullptr;
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void ParentsCorner::RunDisk(std::function<void()> work, std::function<void()> done) {
+    if (DataManager* dm = DataManager::Instance) {
+        dm->RunOnWriter(std::move(work), std::move(done));
+        return;
+    }
+    work();
+    if (done) done();
+}
+
+void ParentsCorner::ListBackups() {
+    auto list = std::make_shared<std::vector<BackupEntry>>();
+    RunDisk([list] { *list = Backups::List(); },
+            [this, list] {
+                _backups = std::move(*list);
+                _listed = true;
+                if (_page == 3) RebuildPage();
+            });
 }
 
 void ParentsCorner::Update() {
@@ -110,14 +151,18 @@ void ParentsCorner::CountStars() {
     const int32_t now = dm->MainData.StarNum.DataInt();
     if (_starsKnown && now != _lastStars) {
         const int64_t delta = static_cast<int64_t>(now) - _lastStars;
-        if (delta > 0)
-            _earned += delta;
-        else
-            _spent -= delta;
-        PlayerPrefs::SetInt(kStarsEarnedKey,
+        if (delta > 0) {
+            _earned = std::min<int64_t>(_earned + delta, INT32_MAX);
+        } else {
+            _spent = std::min<int64_t>(_spent - delta, INT32_MAX);
+        }
+        // Written with the save that holds the new star count.
+        if (DataManager* d = DataManager::Instance) {
+            d->SetAlongside(kStarsEarnedKey,
                             static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
-        PlayerPrefs::SetInt(kStarsSpentKey,
+            d->SetAlongside(kStarsSpentKey,
                             static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
+        }
     }
     _lastStars = now;
     _starsKnown = true;
@@ -363,47 +408,134 @@ void ParentsCorner::RebuildPage() {
             break;
         }
         default: {
-            auto backups = Backups::List();
+            if (!_listed) ListBackups();
             BuildBackupPage(
-                page, backups, Backups::Folder().string(), _message,
-                [this] {
+                page, _backups, Backups::Folder().string(), _message, _notice,
+                [this] { BackupNow(); },
+                [this](size_t i) {
+                    if (i >= _backups.size() || _diskBusy) return;
                     Click();
-                    std::string why;
-                    _message =
-                        Backups::Make("manual", Now(), why) ? "已经备份。" : "没有备份：" + why;
-                    RebuildPage();
-                },
-                [this, backups](size_t i) {
-                    if (i >= backups.size()) return;
-                    Click();
-                    auto file = backups[i].file;
-                    Confirm("用 " + backups[i].made +
+                    auto file = _backups[i].file;
+                    Confirm("用 " + _backups[i].made +
                                 " 的备份替换现在的学习进度吗？\n现在的进度会先备份。",
-                            [this, file] {
-                                std::string why;
-                                if (Backups::Restore(file, Now(), why)) {
-                                    AfterProgressReplaced("已经恢复。");
-                                } else {
-                                    _message = "没有恢复：这个备份" + why + "。";
-                                    RebuildPage();
-                                }
-                            });
+                            [this, file] { RestoreBackup(file); });
                 },
                 [this] {
+                    if (_diskBusy) return;
                     Click();
-                    Confirm("清除学习进度，从头开始吗？\n现在的进度会先备份。", [this] {
-                        std::string why;
-                        if (Backups::Reset(Now(), why)) {
-                            AfterProgressReplaced("已经重新开始。");
-                        } else {
-                            _message = "没有重新开始：" + why;
-                            RebuildPage();
-                        }
-                    });
+                    Confirm("清除学习进度，从头开始吗？\n现在的进度会先备份。",
+                            [this] { ResetProgress(); });
                 });
             break;
         }
     }
+}
+
+// ---- backups, restores and resets: on the writer's thread -----------------------------------
+
+void ParentsCorner::BackupNow() {
+    if (_diskBusy) return;
+    Click();
+    _diskBusy = true;
+    if (DataManager* dm = DataManager::Instance) dm->SaveData();  // the copy is of the latest
+    struct Outcome {
+        bool ok = false;
+        std::string why;
+        std::vector<BackupEntry> list;
+    };
+    auto out = std::make_shared<Outcome>();
+    const std::time_t now = Now();
+    RunDisk(
+        [out, now] {
+            out->ok = Backups::Make("manual", now, out->why);
+            out->list = Backups::List();
+        },
+        [this, out] {
+            _diskBusy = false;
+            _backups = std::move(out->list);
+            _listed = true;
+            _message = out->ok ? "已经备份。" : "没有备份：" + out->why;
+            RebuildPage();
+        });
+}
+
+void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
+    if (_diskBusy) return;
+    _diskBusy = true;
+    DataManager* dm = DataManager::Instance;
+    if (dm) {
+        dm->SaveData();  // what is kept first is the latest
+        dm->HoldSaves(true);
+    }
+    struct Outcome {
+        bool ok = false;
+        std::string why;
+        std::vector<BackupEntry> list;
+    };
+    auto out = std::make_shared<Outcome>();
+    const std::time_t now = Now();
+    RunDisk(
+        [out, file, now] {
+            out->ok = Backups::Restore(file, now, out->why);
+            out->list = Backups::List();
+        },
+        [this, out] {
+            _diskBusy = false;
+            _backups = std::move(out->list);
+            _listed = true;
+            if (DataManager* d = DataManager::Instance) {
+                d->HoldSaves(false);
+                if (out->ok) d->GetGameData(d->dataKey);
+            }
+            if (out->ok) {
+                _notice.clear();
+                AfterProgressReplaced("已经恢复。");
+            } else {
+                _message = "没有恢复：" + out->why + "。";
+                RebuildPage();
+            }
+        });
+}
+
+void ParentsCorner::ResetProgress() {
+    if (_diskBusy) return;
+    _diskBusy = true;
+    if (DataManager* dm = DataManager::Instance) {
+        dm->SaveData();
+        dm->HoldSaves(true);
+    }
+    struct Outcome {
+        bool ok = false;
+        std::string why;
+        std::vector<BackupEntry> list;
+    };
+    auto out = std::make_shared<Outcome>();
+    const std::time_t now = Now();
+    RunDisk(
+        [out, now] {
+            out->ok = Backups::Reset(now, out->why);
+            out->list = Backups::List();
+        },
+        [this, out] {
+            _diskBusy = false;
+            _backups = std::move(out->list);
+            _listed = true;
+            if (DataManager* d = DataManager::Instance) {
+                d->HoldSaves(false);
+                if (out->ok) {
+                    d->MainData = AllGameData();
+                    d->MainData.AddAllData();
+                    d->loadData = !PlayerPrefs::SavingOff();
+                }
+            }
+            if (out->ok) {
+                _notice.clear();
+                AfterProgressReplaced("已经重新开始。");
+            } else {
+                _message = "没有重新开始：" + out->why;
+                RebuildPage();
+            }
+        });
 }
 
 void ParentsCorner::Confirm(const std::string& question, std::function<void()> yes) {

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
+#include "game/parents/Backups.h"
 
 namespace parents {
 
@@ -38,6 +41,7 @@ class ParentsCorner : public engine::Component {
     void Update() override;
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
+    void OnDestroy() override;
 
     // The gate: three digits written as words to be tapped on a keypad. onPass runs once the
     // right digits were tapped in order; closing the gate runs nothing.
@@ -67,6 +71,19 @@ class ParentsCorner : public engine::Component {
     void SetReminder(int minutes);
     bool restShown() const;
 
+    // The backups page's actions. Their disk work runs on the save writer's thread; the page
+    // shows the outcome a frame or more later (DataManager::FinishSaves waits for it).
+    void BackupNow();
+    void RestoreBackup(const std::filesystem::path& file);
+    void ResetProgress();
+    // True while one of them is under way.
+    bool diskBusy() const { return _diskBusy; }
+    // The backups as last listed (newest first), and the line the page shows after an action.
+    const std::vector<BackupEntry>& backups() const { return _backups; }
+    const std::string& message() const { return _message; }
+    // What the corner says about progress that could not be read at start (empty when none).
+    const std::string& unreadableNotice() const { return _notice; }
+
     // Stars earned and spent since the tallies began.
     int64_t starsEarned() const { return _earned; }
     int64_t starsSpent() const { return _spent; }
@@ -86,6 +103,9 @@ class ParentsCorner : public engine::Component {
     void RebuildPage();
     void Confirm(const std::string& question, std::function<void()> yes);
     void AfterProgressReplaced(const std::string& message);
+    // Runs work on the save writer's thread (here and now without a save store), then done.
+    void RunDisk(std::function<void()> work, std::function<void()> done);
+    void ListBackups();
     engine::GameObject* Host();
 
     bool _musicOn = true;
@@ -107,6 +127,10 @@ class ParentsCorner : public engine::Component {
     int _page = 0;
     bool _replaced = false;  // the progress was restored or reset while the corner was open
     std::string _message;    // a line shown on the backups page after an action
+    std::string _notice;     // progress that could not be read at start
+    std::vector<BackupEntry> _backups;
+    bool _listed = false;    // _backups has been read at least once
+    bool _diskBusy = false;  // a backup, restore or reset is under way
 };
 
 }  // namespace parents

@@ -1,6 +1,8 @@
 // Layouts of the parents' corner: gate, corner pages, confirmation and rest screen.
 #include "game/parents/ParentsLayout.h"
 
+#include <algorithm>
+
 #include "engine/UI.h"
 #include "game/core/LayoutKit.h"
 #include "game/parents/ParentsCorner.h"
@@ -169,8 +171,8 @@ void BuildProgressPage(GameObject* page, const ProgressView& view) {
 
 void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
-                     std::function<void()> backupNow, std::function<void(size_t)> restore,
-                     std::function<void()> reset) {
+                     const std::string& notice, std::function<void()> backupNow,
+                     std::function<void(size_t)> restore, std::function<void()> reset) {
     OnClick(layout::MakeButton(page, "BackupNowBtn", "现在备份", {-420, 300}, {420, 170}, kGreenBtn,
                                "", 54),
             std::move(backupNow));
@@ -178,9 +180,18 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
         layout::MakeButton(page, "ResetBtn", "重新开始", {420, 300}, {420, 170}, kRedBtn, "", 54),
         std::move(reset));
     float y = 150;
+    if (!notice.empty()) {
+        // Progress that could not be read: the newest good backup is the first row.
+        Line(page, "Notice", notice + (backups.empty() ? "" : "可以恢复最新的备份。"), {-80, y},
+             {1160, 60}, 36, kWarn);
+        y -= 78;
+    }
     if (backups.empty()) Line(page, "NoBackups", "还没有备份。", {-80, y}, {1100, 70}, 44);
-    for (size_t i = 0; i < backups.size(); ++i) {
+    // Rows down to the message line; the newest first.
+    const size_t rows = std::min<size_t>(backups.size(), notice.empty() ? 7 : 6);
+    for (size_t i = 0; i < rows; ++i) {
         std::string label = backups[i].made + "  " + KindLabel(backups[i].kind);
+        if (!backups[i].own) label += "（拷贝来的）";
         Line(page, "Backup" + std::to_string(i), label, {-240, y}, {820, 70}, 38);
         GameObject* b = layout::MakeButton(page, "RestoreBtn" + std::to_string(i), "恢复", {500, y},
                                            {220, 66}, kBlueBtn, "", 38);

@@ -40,7 +40,7 @@ void BuildTimePage(engine::GameObject* page, ParentsCorner* corner);
 void BuildProgressPage(engine::GameObject* page, const ProgressView& view);
 void BuildBackupPage(engine::GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
-                     std::function<void()> backupNow, std::function<void(size_t)> restore,
+                     const std::string& notice, std::function<void()> backupNow, std::function<void(size_t)> restore,
                      std::function<void()> reset);
 
 // A question with 确定 and 取消 over everything under host.

@@ -1,11 +1,12 @@
-// Play-script verbs of the parents' corner: passing the gate as a parent would, and checking
-// that something is not shown.
+// Play-script verbs of the parents' corner: passing the gate as a parent would, waiting for the
+// disk work of backups, and checking that something is not shown.
 #include "game/parents/ParentsVerbs.h"
 
 #include "engine/GameObject.h"
 #include "engine/PlayScript.h"
 #include "engine/Scene.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/save/DataManager.h"
 
 namespace parents {
 
@@ -40,6 +41,14 @@ void RegisterParentsVerbs() {
                           PlayScript::TapAt(step, PlayScript::ScreenCentreOf(key));
                           return false;
                       }});
+    // await-disk: waits until the disk work handed to the save writer so far (saves, backups,
+    // restores, resets) has finished and its outcome is shown.
+    PlayScript::RegisterVerb("await-disk", {0, 0, nullptr, [](PlayScript::Context&) {
+                                                if (DataManager* dm = DataManager::Instance) {
+                                                    dm->FinishSaves();
+                                                }
+                                                return true;
+                                            }});
     // expect-absent NAME: no active object of that name is shown.
     PlayScript::RegisterVerb("expect-absent", {1, 1, nullptr, [](PlayScript::Context& c) {
                                                    if (GameObject::Find(c.line.args[0])) {

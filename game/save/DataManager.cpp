@@ -76,21 +76,42 @@ void DataManager::ReportSaves() {
     if (_events.empty()) return;
     for (const SaveWriter::Event& e : _events) {
         for (const std::string& line : e.logLines) engine::Log::Info(line);
-        _saveFailed = e.failed;
+        if (e.saved || e.failed) _saveFailed = e.failed;
         if (e.saved) engine::Log::Trace("save");
     }
+    // Taken out first: a finishing step may start other work.
+    std::vector<std::function<void()>> done;
+    for (SaveWriter::Event& e : _events) {
+        if (e.done) done.push_back(std::move(e.done));
+    }
     _events.clear();
+    for (auto& d : done) d();
+}
+
+void DataManager::RunOnWriter(std::function<void()> work, std::function<void()> done) {
+    _writer->Post(std::move(work), std::move(done));
+}
+
+void DataManager::SetAlongside(const std::string& key, int32_t value) {
+    for (auto& [k, v] : _alongside) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    _alongside.emplace_back(key, value);
 }
 
 void DataManager::GetGameData(const std::string& key) {
     FinishSaves();  // read what is on disk, not what is on its way
-    if (engine::PlayerPrefs::SavingOff()) {
-        loadData = false;
-        return;
-    }
+    // With the store's saving off (a folder that cannot be locked), the progress is still
+    // shown, and never written.
+    const bool storeOff = engine::PlayerPrefs::SavingOff();
+    _readFailed = false;
     if (engine::PlayerPrefs::HasKey(key)) {
         const auto refuse = [&](const std::string& why) {
             loadData = false;
+            _readFailed = true;
             engine::Log::Info(OneLine("stored progress \"" + key + "\" " + why +
                                       "; it is kept as it is and nothing is saved this run"));
         };
@@ -103,21 +124,23 @@ void DataManager::GetGameData(const std::string& key) {
         // The reports' texts now, at start, rather than in the first save's frame.
         SaveDocument::KeepReportTexts(MainData);
     }
-    loadData = true;
+    loadData = !storeOff;
     _savedStamp = ChangeStamp();
 }
 
 void DataManager::SaveData() {
     _saveRequested = false;
+    if (beforeSave) beforeSave();
     _savedStamp = ChangeStamp();
     if (!loadData) {
         _saveFailed = true;  // whatever this run earns is not kept
         return;
     }
+    if (_saveHeld) return;
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;
-    _writer->Submit(dataKey, std::move(text));
+    _writer->Submit(dataKey, std::move(text), _alongside);
 }
 
 void DataManager::TestData() {

@@ -1,6 +1,7 @@
 // The save store: owns the live progress, loads it at start and writes it back enciphered.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,20 @@ class DataManager : public engine::Component {
     // Waits until every save handed to the writer has finished and reports them as Update does.
     void FinishSaves();
 
+    // Runs disk work on the writer thread, after every save handed in before it (backups,
+    // restores, resets); done runs on the main thread in a later frame's Update (or in
+    // FinishSaves). Without threads (the browser) work runs at once.
+    void RunOnWriter(std::function<void()> work, std::function<void()> done = nullptr);
+    // While held, saves are not handed to the writer (the stored progress is being replaced
+    // on the writer thread); the hold ends with HoldSaves(false).
+    void HoldSaves(bool hold) { _saveHeld = hold; }
+    // Runs at the start of every save, before the document is made (the parents' corner
+    // counts the stars there, so that its tallies are written with them).
+    std::function<void()> beforeSave;
+    // Settings kept in the same store save as the progress: the latest value of each key goes
+    // with every document handed to the writer.
+    void SetAlongside(const std::string& key, int32_t value);
+
     // Asks for a save at the end of the frame: however many requests a frame makes, they are
     // one save, run once the frame's work is done.
     void RequestSave() { _saveRequested = true; }
@@ -50,6 +65,8 @@ class DataManager : public engine::Component {
     // to the child. A write's failure is known once the writer has reported it (the next
     // frame, or FinishSaves).
     bool LastSaveFailed() const { return _saveFailed; }
+    // True when the stored progress was there but could not be read at the last load.
+    bool readFailed() const { return _readFailed; }
 
     // Developer diagnostics.
     void TestData();     // logs each saved string of PetName
@@ -73,4 +90,7 @@ class DataManager : public engine::Component {
     int64_t _savedStamp = 0;
     int _endOfFrameHook = 0;
     bool _saveFailed = false;
+    bool _saveHeld = false;
+    bool _readFailed = false;
+    std::vector<std::pair<std::string, int32_t>> _alongside;
 };

@@ -54,9 +54,8 @@ float ParseFloat(const std::string& text) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     float value = 0;
     auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
-        return 0;
-    }
+    // "inf", "-inf" and "nan" are what FloatText writes for those values.
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
     return value;
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class SaveWriter {
@@ -21,24 +24,37 @@ class SaveWriter {
     // were handed in; one still waiting when a newer one comes is dropped for it (the newer
     // holds everything the older did). A document equal to the last one written under the same
     // key, while the store still holds what was written, is not enciphered or written again.
-    void Submit(std::string key, std::string document);
+    // `alongside` are settings written in the same store save as the document.
+    void Submit(std::string key, std::string document,
+                std::vector<std::pair<std::string, int32_t>> alongside = {});
+
+    // Runs work on the writer thread once every document handed in before it is written (the
+    // disk work of backups, restores and resets); `done`, when given, runs on the owner's
+    // thread when it takes the events. Work runs in the order it was posted, between the
+    // documents handed in before and after it.
+    void Post(std::function<void()> work, std::function<void()> done = nullptr);
 
     // What the writer did, for the owner to report on its own thread, oldest first.
     struct Event {
         bool saved = false;                 // a document reached the disk
         bool failed = false;                // a document could not be enciphered or written
         std::vector<std::string> logLines;  // diagnostics lines of that write, if any
+        std::function<void()> done;         // posted work finished: its owner's part
     };
     // Takes the events so far; allocates nothing when there are none.
     void TakeEvents(std::vector<Event>& out);
 
-    // Blocks until every document handed in has been written or dropped.
+    // Blocks until every document handed in has been written or dropped, and all posted work
+    // has run.
     void Finish();
 
   private:
     struct Job {
         std::string key;
         std::string document;
+        std::vector<std::pair<std::string, int32_t>> alongside;
+        std::function<void()> work;  // posted work in place of a document
+        std::function<void()> done;
     };
     void Run();
     void Write(Job& job, Event& event);
@@ -46,7 +62,7 @@ class SaveWriter {
     std::mutex mutex_;
     std::condition_variable wake_;  // a job came, or the writer is to stop
     std::condition_variable idle_;  // nothing waiting and nothing being written
-    std::optional<Job> pending_;
+    std::deque<Job> pending_;
     bool busy_ = false;
     bool stop_ = false;
     std::vector<Event> events_;

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,16 +15,20 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BuildConfig.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -459,6 +466,216 @@ TEST_F(PlayerPrefsTest, DefaultFolderFollowsXdgDataHomeThenHome) {
         EXPECT_EQ(PlayerPrefs::Folder(),
                   root_ / "home" / ".local" / "share" / buildconfig::DATA_FOLDER_NAME);
     }
+}
+
+int Mode(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST_F(PlayerPrefsTest, TheFolderAndItsFilesArePrivateAndNoLinkIsFollowed) {
+    const fs::path folder = root_ / "data";
+    PlayerPrefs::Open(folder);
+    PlayerPrefs::SetInt("n", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(Mode(folder), 0700);
+    EXPECT_EQ(Mode(folder / buildconfig::LOCK_FILE_NAME), 0600);
+    EXPECT_EQ(Mode(folder / buildconfig::SETTINGS_FILE_NAME), 0600);
+
+    // A link in the store's place is replaced, never written through.
+    const fs::path victim = root_ / "victim";
+    WriteFile(victim, "someone else's");
+    fs::remove(folder / buildconfig::SETTINGS_FILE_NAME);
+    fs::create_symlink(victim, folder / buildconfig::SETTINGS_FILE_NAME);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(victim), "someone else's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / buildconfig::SETTINGS_FILE_NAME)));
+
+    // A folder of the app's own that is a link is refused, and nothing lands where it points.
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_symlink(elsewhere, folder / "own");
+    std::string why;
+    EXPECT_FALSE(AtomicFile::MakeFolder(folder / "own", AtomicFile::Folder::RealOnly, why));
+    const auto r = AtomicFile::Write(folder / "own", "f.json", "x", AtomicFile::Folder::RealOnly);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    ASSERT_TRUE(AtomicFile::MakeFolder(folder / "real", AtomicFile::Folder::RealOnly, why)) << why;
+    EXPECT_EQ(Mode(folder / "real"), 0700);
+    EXPECT_TRUE(AtomicFile::Write(folder / "real", "f.json", "x", AtomicFile::Folder::RealOnly).ok);
+    EXPECT_EQ(Mode(folder / "real" / "f.json"), 0600);
+}
+
+TEST_F(PlayerPrefsTest, OnlyTheWritersOwnTemporaryNamesCountAsLeftovers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"settings.json.tmp-a1B2c3", "settings.json"},
+        {"progress-1.json.tmp-ZZZZZZ", "progress-1.json"},
+        {"settings.json.tmp-a1B2c", nullptr},    // too short
+        {"settings.json.tmp-a1B2c3d", nullptr},  // too long
+        {"settings.json.tmp-a1B2c-", nullptr},
+        {".tmp-a1B2c3", nullptr},
+        {"settings.json", nullptr},
+        {"notes.txt", nullptr},
+    };
+    for (const auto& [name, target] : cases) {
+        std::string got;
+        EXPECT_EQ(AtomicFile::IsTempName(name, &got), target != nullptr) << name;
+        if (target) {
+            EXPECT_EQ(got, target) << name;
+        }
+    }
+}
+
+// A folder that cannot be locked (read-only, another user's) still shows what it holds.
+TEST_F(PlayerPrefsTest, AFolderThatCannotBeLockedIsReadWithSavingOff) {
+    PlayerPrefs::Open(root_);
+    PlayerPrefs::SetString("pinyin0", "a child's progress");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string bytes = ReadFile(StoreFile());
+    PlayerPrefs::ResetForTests();
+    fs::remove(root_ / buildconfig::LOCK_FILE_NAME);
+    fs::create_directory(root_ / buildconfig::LOCK_FILE_NAME);  // the lock cannot be opened
+    Log::ClearLines();
+    EXPECT_EQ(PlayerPrefs::Open(root_), PlayerPrefs::OpenResult::Ready);
+    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), "a child's progress");
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    ASSERT_EQ(Log::Lines().size(), 1u) << Log::Lines().back();
+    EXPECT_NE(Log::Lines()[0].find("nothing is saved"), std::string::npos);
+    PlayerPrefs::SetString("pinyin0", "changed");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(StoreFile()), bytes);
+}
+
+// A store beyond what the app can hold is neither read nor truncated nor written over.
+TEST_F(PlayerPrefsTest, AStoreBeyondTheLimitsIsLeftAsItIsAndNeverWritten) {
+    // Too many bytes (a sparse file: nothing is read of it).
+    WriteFile(StoreFile(), "{");
+    fs::resize_file(StoreFile(), PlayerPrefs::kMaxFileBytes + 1);
+    Log::ClearLines();
+    PlayerPrefs::Open(root_);
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].find("larger than a store can be"), std::string::npos);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(fs::file_size(StoreFile()), PlayerPrefs::kMaxFileBytes + 1);
+
+    // Too many entries.
+    nlohmann::json doc = {{"format", "pinyin-pets settings"}, {"version", 1}};
+    doc["entries"] = nlohmann::json::array();
+    for (size_t i = 0; i <= PlayerPrefs::kMaxEntries; ++i) {
+        doc["entries"].push_back({{"key", "k" + std::to_string(i)}, {"type", "int"}, {"value", 1}});
+    }
+    WriteFile(StoreFile(), doc.dump());
+    const std::string bytes = ReadFile(StoreFile());
+    PlayerPrefs::ResetForTests();
+    Log::ClearLines();
+    PlayerPrefs::Open(root_);
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    EXPECT_FALSE(PlayerPrefs::HasKey("k0"));
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(ReadFile(StoreFile()), bytes);
+    EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
+
+    // And a store that would grow beyond them is not written.
+    fs::remove(StoreFile());
+    Reload();
+    for (size_t i = 0; i <= PlayerPrefs::kMaxEntries; ++i)
+        PlayerPrefs::SetInt("k" + std::to_string(i), 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_FALSE(fs::exists(StoreFile()));
+}
+
+TEST_F(PlayerPrefsTest, AFolderDeletedWhileRunningIsLockedAgainBeforeItIsWrittenInto) {
+    const fs::path folder = root_ / "data";
+    const fs::path lockFile = folder / buildconfig::LOCK_FILE_NAME;
+    PlayerPrefs::Open(folder);
+    PlayerPrefs::SetInt("n", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+
+    // Deleted: made again, and locked again by this copy.
+    fs::remove_all(folder);
+    PlayerPrefs::SetInt("n", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const int probe = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // held
+    ::close(probe);
+
+    // Deleted, and another copy started on the new folder first: it is left to that copy.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    PlayerPrefs::SetInt("n", 3);
+    Log::ClearLines();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(PlayerPrefs::SavingOff());
+    EXPECT_FALSE(fs::exists(folder / buildconfig::SETTINGS_FILE_NAME));
+    EXPECT_FALSE(Log::Lines().empty());
+    ::close(other);
+}
+
+// Getting and setting values goes on while a save waits for the disk.
+TEST_F(PlayerPrefsTest, SettingAValueNeverWaitsForASaveOnTheDisk) {
+    PlayerPrefs::Open(root_);
+    std::mutex m;
+    std::condition_variable cv;
+    bool inSync = false, released = false;
+    bool waitedOut = false;
+    PlayerPrefs::SetFaultHookForTests([&](PlayerPrefs::FileStep step) {
+        if (step != PlayerPrefs::FileStep::SyncTemp) return 0;
+        std::unique_lock lock(m);
+        inSync = true;
+        cv.notify_all();
+        // The disk is slow: the save stays here until the frame has had its turn.
+        waitedOut = !cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        return 0;
+    });
+    PlayerPrefs::SetInt("n", 1);
+    std::thread writer([] { EXPECT_TRUE(PlayerPrefs::Save()); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return inSync; });
+    }
+    PlayerPrefs::SetInt("n", 2);  // would wait for the save while it held the store's lock
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    writer.join();
+    EXPECT_FALSE(waitedOut);
+    PlayerPrefs::SetFaultHookForTests(nullptr);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
+}
+
+// A limit on file sizes makes a save fail like a full disk, and does not end the app.
+TEST_F(PlayerPrefsTest, AFileSizeLimitFailsTheSaveAndTheAppGoesOn) {
+    PlayerPrefs::Open(root_);
+    PlayerPrefs::SetString("pinyin0", "small");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string bytes = ReadFile(StoreFile());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PlayerPrefs::SetString("pinyin0", std::string(20000, 'x'));
+        const bool saved = PlayerPrefs::Save();
+        const bool said = !Log::Lines().empty() &&
+                          Log::Lines().back().find(std::strerror(EFBIG)) != std::string::npos;
+        ::_exit(!saved && said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(StoreFile()), bytes);
+    EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
 }
 
 }  // namespace

@@ -22,4 +22,19 @@ void ContentLoader(const uint8_t* data, size_t size);
 // and opened. A store that loads is saved and opened again and must hold the same values.
 void StoreFile(const uint8_t* data, size_t size);
 
+// Decoded progress through what reads it: the input is taken as SaveDecoder takes it; progress
+// that decodes becomes the live progress of a headless game and goes through the learning
+// rules, the pet levels, the parents' corner's pages and the star counters.
+void ProgressConsumers(const uint8_t* data, size_t size);
+
+// A backup file: the input is put in a scratch backups folder; listing it and reading it must
+// agree (a listed backup reads), and one that reads is restored into a scratch store.
+void BackupFile(const uint8_t* data, size_t size);
+
+// A play script: the input is parsed as a script file.
+void PlayScriptText(const uint8_t* data, size_t size);
+
+// The command line: the input, split at NUL bytes, is the list of arguments.
+void CommandLine(const uint8_t* data, size_t size);
+
 }  // namespace fuzz

@@ -1,8 +1,10 @@
 // The app binary against bad outside input: command-line options, play scripts, broken content
 // files and a stored progress value that cannot be read.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "BuildConfig.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -189,7 +191,17 @@ TEST(AppBadInputTest, BrokenContentStopsBeforeAnySceneNamingTheFile) {
         EXPECT_EQ(r.output.find(" scene "), std::string::npos) << r.output;
         size_t lines = static_cast<size_t>(std::count(r.output.begin(), r.output.end(), '\n'));
         EXPECT_EQ(lines, 1u) << r.output;
+        EXPECT_FALSE(fs::exists(data)) << "a start that stops creates nothing";
     }
+    // Nor does it take anything away from a data folder that is there.
+    fs::create_directories(data);
+    const fs::path leftover = data / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
+    Write(leftover, "{");
+    AppRun r =
+        App("--headless --seconds 1 --assets " + Quote(assets) + " --data-dir " + Quote(data));
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_FALSE(fs::exists(data / buildconfig::LOCK_FILE_NAME));
     fs::remove_all(assets);
     fs::remove_all(data);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
 #include "tests/fuzz/FuzzTargets.h"
@@ -64,6 +65,25 @@ TEST(FuzzReplayTest, ContentLoaderInputs) {
 TEST(FuzzReplayTest, StoreFileInputs) {
     Replay("store_file", fuzz::StoreFile);
     engine::PlayerPrefs::ResetForTests();
+}
+
+TEST(FuzzReplayTest, ProgressConsumerInputs) {
+    Replay("progress_consumers", fuzz::ProgressConsumers);
+    engine::Engine::Shutdown();
+    engine::PlayerPrefs::ResetForTests();
+}
+
+TEST(FuzzReplayTest, BackupFileInputs) {
+    Replay("backup_file", fuzz::BackupFile);
+    engine::PlayerPrefs::ResetForTests();
+}
+
+TEST(FuzzReplayTest, PlayScriptInputs) {
+    Replay("play_script", fuzz::PlayScriptText);
+}
+
+TEST(FuzzReplayTest, CommandLineInputs) {
+    Replay("command_line", fuzz::CommandLine);
 }
 
 }  // namespace

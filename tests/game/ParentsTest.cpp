@@ -8,12 +8,15 @@
 #include <algorithm>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/save/StoredProgress.h"
 #include "tests/game/AppRun.h"
 #include "tests/game/GameWorld.h"
 
@@ -26,6 +29,15 @@ using parents::ParentsCorner;
 
 constexpr const char* kKey = "pinyin0";
 constexpr std::time_t kDay = 1798100000;  // a fixed day; the corner's clock reads it
+
+// Pays stars in its update, after the services' updates.
+struct Earner : engine::Component {
+    void Update() override {
+        if (stars != 0) DataManager::Instance->MainData.StarNum.ChangeValue(stars);
+        stars = 0;
+    }
+    int stars = 0;
+};
 
 class ParentsWorld : public game_test::GameWorld {
   protected:
@@ -61,6 +73,20 @@ class ParentsWorld : public game_test::GameWorld {
     static void WriteFile(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
     }
+    static std::string ReadFile(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The time a backup records, as it records it.
+    static std::string Made(std::time_t when) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char made[32];
+        std::strftime(made, sizeof made, "%Y-%m-%d %H:%M:%S", &local);
+        return made;
+    }
 
     std::time_t now_ = kDay;
     std::vector<std::string> heard_;
@@ -73,27 +99,79 @@ TEST_F(ParentsWorld, BackupsKeepTheNewestSevenAndAResetThenRestoreGivesTheSameBy
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Backups::Make("manual", kDay + i, why)) << why;
     auto list = Backups::List();
     ASSERT_EQ(list.size(), Backups::kKept);
-    std::time_t newest = kDay + 9;
-    std::tm local{};
-    localtime_r(&newest, &local);
-    char made[32];
-    std::strftime(made, sizeof made, "%Y-%m-%d %H:%M:%S", &local);
-    EXPECT_EQ(list.front().made, made);  // newest first
-    for (size_t i = 1; i < list.size(); ++i) EXPECT_GT(list[i - 1].file, list[i].file);
+    EXPECT_EQ(list.front().made, Made(kDay + 9));  // newest first
+    EXPECT_EQ(list.back().made, Made(kDay + 3));
+    for (const auto& b : list) EXPECT_TRUE(b.own);
 
-    ASSERT_TRUE(Backups::Reset(kDay + 100, why)) << why;
+    now_ = kDay + 100;
+    Corner().ResetProgress();
+    DataManager::Instance->FinishSaves();
     EXPECT_FALSE(PlayerPrefs::HasKey(kKey));
     EXPECT_EQ(Data().StarNum.DataInt(), 0);
-    list = Backups::List();
+    list = Corner().backups();
     ASSERT_EQ(list.front().kind, "before-reset");
 
-    ASSERT_TRUE(Backups::Restore(list.front().file, kDay + 200, why)) << why;
+    now_ = kDay + 200;
+    Corner().RestoreBackup(list.front().file);
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(Corner().message(), "已经恢复。");
     EXPECT_EQ(PlayerPrefs::GetString(kKey), stored);
     EXPECT_EQ(Data().StarNum.DataInt(), 12);
+    // Nothing to keep of blank progress, so no before-restore copy of it.
+    EXPECT_EQ(Corner().backups().front().kind, "before-reset");
     // The store on disk holds it too.
     PlayerPrefs::ResetForTests();
     PlayerPrefs::Open(scratch());
     EXPECT_EQ(PlayerPrefs::GetString(kKey), stored);
+}
+
+// A restore keeps the progress it replaces; when that copy cannot be made, nothing is replaced
+// (as a reset does); and the stars it brings are neither earned nor spent.
+TEST_F(ParentsWorld, ARestoreKeepsACopyFirstOrReplacesNothingAndIsNeitherEarnedNorSpent) {
+    Learn(12);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    const fs::path twelve = Backups::List().front().file;
+    Step();
+    Data().StarNum.ChangeValue(30);  // 42 now, 30 earned
+    Step();
+    DataManager::Instance->FinishSaves();
+    const std::string stored42 = PlayerPrefs::GetString(kKey);
+    const int64_t earned = Corner().starsEarned(), spent = Corner().starsSpent();
+    ASSERT_GE(earned, 30);
+
+    // The copy fails: nothing changes.
+    PlayerPrefs::SetFaultHookForTests([](PlayerPrefs::FileStep step) {
+        return step == PlayerPrefs::FileStep::WriteTemp ? ENOSPC : 0;
+    });
+    for (bool restore : {true, false}) {
+        if (restore) {
+            Corner().RestoreBackup(twelve);
+        } else {
+            Corner().ResetProgress();
+        }
+        DataManager::Instance->FinishSaves();
+        EXPECT_NE(Corner().message().find(restore ? "没有恢复" : "没有重新开始"), std::string::npos)
+            << Corner().message();
+        EXPECT_EQ(PlayerPrefs::GetString(kKey), stored42);
+        EXPECT_EQ(Data().StarNum.DataInt(), 42);
+        EXPECT_EQ(Backups::List().size(), 1u);
+    }
+    PlayerPrefs::SetFaultHookForTests(nullptr);
+
+    now_ = kDay + 60;
+    Corner().RestoreBackup(twelve);
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(Data().StarNum.DataInt(), 12);
+    const auto list = Backups::List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().kind, "before-restore");
+    std::string kept;
+    ASSERT_TRUE(Backups::Read(list.front().file, kept, why)) << why;
+    EXPECT_EQ(kept, stored42);
+    Step(1.0f / 60, 3);
+    EXPECT_EQ(Corner().starsEarned(), earned);
+    EXPECT_EQ(Corner().starsSpent(), spent);
 }
 
 TEST_F(ParentsWorld, ABackupThatDoesNotReadReplacesNothing) {
@@ -113,11 +191,12 @@ TEST_F(ParentsWorld, ABackupThatDoesNotReadReplacesNothing) {
         EXPECT_FALSE(Backups::Restore(bad, kDay, why)) << text;
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(PlayerPrefs::GetString(kKey), stored) << text;
-        EXPECT_EQ(Data().StarNum.DataInt(), 5) << text;
+        EXPECT_TRUE(Backups::List().empty()) << text;  // and it is not offered
     }
     std::string why;
     EXPECT_FALSE(Backups::Restore(Backups::Folder(), kDay, why));  // a folder
     EXPECT_EQ(PlayerPrefs::GetString(kKey), stored);
+    EXPECT_EQ(Data().StarNum.DataInt(), 5);
 }
 
 TEST_F(ParentsWorld, OneDailyBackupADayAndNoneOfBlankProgress) {
@@ -125,11 +204,117 @@ TEST_F(ParentsWorld, OneDailyBackupADayAndNoneOfBlankProgress) {
     Backups::MakeDaily(kDay);
     EXPECT_TRUE(Backups::List().empty());
     Learn(3);
+    // A backup made by hand is not the day's daily one.
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
     Backups::MakeDaily(kDay);
     Backups::MakeDaily(kDay + 3600);
-    EXPECT_EQ(Backups::List().size(), 1u);
-    Backups::MakeDaily(kDay + 86400);
     EXPECT_EQ(Backups::List().size(), 2u);
+    Backups::MakeDaily(kDay + 86400);
+    EXPECT_EQ(Backups::List().size(), 3u);
+}
+
+// A backup copied in from another machine is never pruned, however many the app makes after
+// it; the app's own are kept by the time recorded in them, not by their names.
+TEST_F(ParentsWorld, ACopiedInBackupIsNeverPrunedAndOwnOnesGoByTheTimeInside) {
+    Learn(4);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    const fs::path made = Backups::List().front().file;
+    nlohmann::json doc = nlohmann::json::parse(ReadFile(made));
+    fs::remove(made);
+    doc["folder"] = "another machine";
+    doc["made"] = "2001-01-01 08:00:00";
+    const fs::path copied = Backups::Folder() / "progress-20010101-080000-000-manual.json";
+    WriteFile(copied, doc.dump());
+    // One of this folder whose name sorts newest but which was made first.
+    doc["folder"] = PlayerPrefs::GetString(Backups::kFolderMarkKey);
+    doc["made"] = Made(kDay);
+    const fs::path misnamed = Backups::Folder() / "progress-29991231-000000-000-manual.json";
+    WriteFile(misnamed, doc.dump());
+
+    for (int day = 1; day <= 10; ++day) Backups::MakeDaily(kDay + day * 86400);
+    EXPECT_TRUE(fs::exists(copied));
+    EXPECT_FALSE(fs::exists(misnamed));
+    const auto list = Backups::List();
+    ASSERT_EQ(list.size(), Backups::kKept + 1);
+    EXPECT_EQ(list.front().made, Made(kDay + 10 * 86400));
+    EXPECT_EQ(list.back().file, copied);
+    EXPECT_FALSE(list.back().own);
+    // And it restores.
+    ASSERT_TRUE(Backups::Restore(copied, kDay, why)) << why;
+}
+
+// A clock that was ahead, or is set back, does not make new backups vanish.
+TEST_F(ParentsWorld, ABackupMadeWithTheClockSetBackIsKept) {
+    Learn(6);
+    std::string why;
+    const std::time_t ahead = kDay + 400 * 86400;
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(Backups::Make("daily", ahead + i * 86400, why)) << why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    auto list = Backups::List();
+    ASSERT_EQ(list.size(), Backups::kKept);
+    EXPECT_EQ(list.back().made, Made(kDay));
+
+    Corner().ResetProgress();
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(Corner().message(), "已经重新开始。");
+    list = Backups::List();
+    ASSERT_TRUE(std::any_of(list.begin(), list.end(),
+                            [](const auto& b) { return b.kind == "before-reset"; }));
+}
+
+// Progress that does not read is never backed up, so the good backups outlive it.
+TEST_F(ParentsWorld, ProgressThatDoesNotReadNeverPushesOutTheGoodBackups) {
+    Learn(8);
+    for (int day = 0; day < 7; ++day) Backups::MakeDaily(kDay + day * 86400);
+    const auto good = Backups::List();
+    ASSERT_EQ(good.size(), Backups::kKept);
+    PlayerPrefs::SetString(kKey, "bm90IGEgc2F2ZQ==");
+    for (int day = 7; day < 21; ++day) Backups::MakeDaily(kDay + day * 86400);
+    std::string why;
+    EXPECT_FALSE(Backups::Make("manual", kDay + 30 * 86400, why));
+    const auto after = Backups::List();
+    ASSERT_EQ(after.size(), good.size());
+    for (size_t i = 0; i < good.size(); ++i) EXPECT_EQ(after[i].file, good[i].file);
+}
+
+// What an interrupted backup left is removed at start; nothing else in the folder is.
+TEST_F(ParentsWorld, UnfinishedBackupsAreRemovedAndNothingElse) {
+    fs::create_directories(Backups::Folder());
+    const fs::path leftovers[] = {
+        Backups::Folder() / "progress-20261224-103005-042-daily.json.part",
+        Backups::Folder() / "progress-20261224-103005-042-daily.json.tmp-a1B2c3",
+    };
+    const fs::path others[] = {
+        Backups::Folder() / "notes.part",
+        Backups::Folder() / "progress-20261224-103005-042-daily.json.tmp-a1B2c",
+        Backups::Folder() / "mine.json",
+    };
+    for (const auto& p : leftovers) WriteFile(p, "{\"torn");
+    for (const auto& p : others) WriteFile(p, "keep");
+    Backups::MakeDaily(kDay);
+    for (const auto& p : leftovers) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// Backups are written into a real folder of the data folder, private to the user.
+TEST_F(ParentsWorld, BackupsAreNeverWrittenThroughALink) {
+    Learn(2);
+    const fs::path elsewhere = scratch() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(Backups::Folder());
+    fs::create_directory_symlink(elsewhere, Backups::Folder());
+    std::string why;
+    EXPECT_FALSE(Backups::Make("manual", kDay, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    fs::remove(Backups::Folder());
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    EXPECT_EQ(fs::status(Backups::Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Backups::List().front().file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ParentsWorld, TheGateTakesItsDigitsInOrderAndAWrongOneStartsAgain) {
@@ -235,7 +420,9 @@ TEST_F(ParentsWorld, SoundSettingsApplyAtOnceAndAreKept) {
     EXPECT_EQ(PlayerPrefs::GetInt(parents::kVolumeKey, 100), 50);
 }
 
-TEST_F(ParentsWorld, StarsEarnedAndSpentAreTalliedButARestoreIsNeither) {
+// The tallies are written in the very save that holds the stars they count: the store on
+// disk never holds one without the other.
+TEST_F(ParentsWorld, StarsEarnedAndSpentAreTalliedInTheSaveOfTheStars) {
     Step();
     Data().StarNum.ChangeValue(7);
     Step();
@@ -243,7 +430,23 @@ TEST_F(ParentsWorld, StarsEarnedAndSpentAreTalliedButARestoreIsNeither) {
     Step();
     EXPECT_EQ(Corner().starsEarned(), 7);
     EXPECT_EQ(Corner().starsSpent(), 3);
+    DataManager::Instance->FinishSaves();
     EXPECT_EQ(PlayerPrefs::GetInt(parents::kStarsEarnedKey), 7);
+
+    // Stars paid after the corner's update in a frame are counted in that frame's save.
+    auto* earner = engine::GameObject::Create("Earner")->AddComponent<Earner>();
+    Step();
+    earner->stars = 5;
+    Step();
+    DataManager::Instance->FinishSaves();
+    PlayerPrefs::ResetForTests();
+    PlayerPrefs::Open(scratch());
+    AllGameData onDisk;
+    std::string why;
+    ASSERT_TRUE(DecodeStoredProgress(PlayerPrefs::GetString(kKey), onDisk, why)) << why;
+    EXPECT_EQ(onDisk.StarNum.DataInt(), 9);
+    EXPECT_EQ(PlayerPrefs::GetInt(parents::kStarsEarnedKey), 12);
+    EXPECT_EQ(PlayerPrefs::GetInt(parents::kStarsSpentKey), 3);
 }
 
 // ---- the app, through play scripts ------------------------------------------------------

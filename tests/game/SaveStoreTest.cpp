@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 #include "engine/PlayerPrefs.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/SaveDocument.h"
+#include "game/save/SaveWriter.h"
+#include "game/save/StoredProgress.h"
 
 namespace {
 
@@ -495,6 +498,102 @@ TEST_F(SaveStoreTest, EveryChangeOfTheProgressIsSavedAtTheEndOfItsFrame) {
     EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
     EXPECT_EQ(store->MainData.PetName.StringList(), std::vector<std::string>{"puppy"});
     EXPECT_EQ(store->MainData.ReportList.size(), 1u);
+}
+
+// The writer skips a document it has written only while the store still holds what it wrote:
+// once something else is there (a restore, another writer), the same document is written again.
+TEST_F(SaveStoreTest, TheWriterWritesAgainWhenTheStoreHoldsSomethingElse) {
+    SaveWriter writer;
+    std::vector<SaveWriter::Event> events;
+    writer.Submit("pinyin0", "{\"a\":1}");
+    writer.Finish();
+    writer.TakeEvents(events);
+    ASSERT_EQ(events.size(), 1u);
+    const std::string written = Stored();
+    ASSERT_EQ(Decrypted(written), "{\"a\":1}");
+
+    writer.Submit("pinyin0", "{\"a\":1}");  // on disk as it stands: not written again
+    writer.Finish();
+    events.clear();
+    writer.TakeEvents(events);
+    EXPECT_TRUE(events.empty());
+
+    engine::PlayerPrefs::SetString("pinyin0", "something else");
+    ASSERT_TRUE(engine::PlayerPrefs::Save());
+    writer.Submit("pinyin0", "{\"a\":1}");
+    writer.Finish();
+    writer.TakeEvents(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].saved);
+    NewRun();
+    EXPECT_EQ(Stored(), written);
+}
+
+// Values out of their range in stored progress (or a backup) are brought into it when read,
+// with one line; more reports than the app takes are refused, the stored text untouched.
+TEST_F(SaveStoreTest, StoredValuesOutOfRangeAreHeldToItAndTooManyReportsAreRefused) {
+    AllGameData data;
+    data.AddAllData();
+    data.StarNum.SetIntValue(-1000);
+    data.PetName.ChangeValue(std::string("unicorn"));
+    data.PetName.AddKeyValue("dog", 99);
+    data.PetName.AddKeyValue("cat", -4);
+    data.AlphabetLearnType.AddKeyValue("声母", 1000);
+    data.LastLearnLetter.SetIntValue(std::numeric_limits<int32_t>::min());
+    ExamReportData report;
+    report.examTime = "2026/12/24 10:30";
+    report.grade = std::numeric_limits<int32_t>::max();
+    data.ReportList.push_back(report);
+    data.Save();
+    data.StarNum.version = std::numeric_limits<int32_t>::max();
+    const std::string stored = *AESEncryption::Md5Encrypt(SaveDocument::Write(data));
+
+    AllGameData read;
+    std::string why;
+    engine::Log::ClearLines();
+    ASSERT_TRUE(DecodeStoredProgress(stored, read, why)) << why;
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    EXPECT_NE(engine::Log::Lines()[0].find("stars"), std::string::npos) << engine::Log::Lines()[0];
+    EXPECT_EQ(read.StarNum.DataInt(), 0);
+    EXPECT_EQ(read.PetName.DataString(), "");
+    EXPECT_EQ(read.PetName.IntList(), (std::vector<int32_t>{5, 1}));
+    EXPECT_EQ(read.AlphabetLearnType.IntList(), std::vector<int32_t>{100});
+    EXPECT_EQ(read.LastLearnLetter.DataInt(), 0);
+    EXPECT_EQ(read.ReportList[0].grade, 100);
+    // Counting on from the held counter does not overflow.
+    read.StarNum.ChangeValue(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(read.StarNum.DataInt(), std::numeric_limits<int32_t>::max());
+    EXPECT_LT(read.StarNum.version, std::numeric_limits<int32_t>::max());
+
+    // Values in range are read as they are, quietly.
+    AllGameData fine;
+    fine.AddAllData();
+    fine.StarNum.SetIntValue(kMaxStars);
+    fine.PetName.ChangeValue(std::string("dog"));
+    fine.PetName.AddKeyValue("dog", 5);
+    fine.Save();
+    engine::Log::ClearLines();
+    AllGameData fineRead;
+    ASSERT_TRUE(
+        DecodeStoredProgress(*AESEncryption::Md5Encrypt(SaveDocument::Write(fine)), fineRead, why));
+    EXPECT_TRUE(engine::Log::Lines().empty());
+    EXPECT_EQ(fineRead.StarNum.DataInt(), kMaxStars);
+    EXPECT_EQ(fineRead.PetName.DataString(), "dog");
+
+    // Too many reports, even empty ones: refused whole.
+    AllGameData many;
+    many.AddAllData();
+    many.ReportList.resize(kMaxStoredReports + 1);
+    many.Save();
+    const std::string manyStored = *AESEncryption::Md5Encrypt(SaveDocument::Write(many));
+    StoreValue(manyStored);
+    DataManager* store = StartStore();
+    EXPECT_FALSE(store->loadData);
+    EXPECT_TRUE(store->MainData.ReportList.empty());
+    store->MainData.StarNum.ChangeValue(3);
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(Stored(), manyStored);
 }
 
 }  // namespace

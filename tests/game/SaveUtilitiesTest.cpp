@@ -3,6 +3,9 @@
 // before and after keys, URL decoding and the developer text files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -106,10 +109,13 @@ TEST_F(SaveUtilities, ValuesAreStoredEncipheredUnderTheScopedKeyAndReadBack) {
 
     LocalDataManager::SetString("name", "小猫 cat");
     EXPECT_EQ(LocalDataManager::GetString("name"), "小猫 cat");
-    for (float f : {0.1f, -2.5e-7f, 123456.78f, 0.0f}) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (float f : {0.1f, -2.5e-7f, 123456.78f, 0.0f, kInf, -kInf}) {
         LocalDataManager::SetFloat("f", f);
         EXPECT_EQ(LocalDataManager::GetFloat("f"), f);
     }
+    LocalDataManager::SetFloat("f", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(LocalDataManager::GetFloat("f")));
 
     // Absent names give the fallback; stored text that is not a number reads as 0.
     EXPECT_EQ(LocalDataManager::GetInt("absent", 7), 7);
@@ -377,6 +383,19 @@ TEST_F(SaveUtilities, TextFilesLiveUnderTheDataFolderAndAMissingFileReadsEmpty) 
     ToolManager::_path = scratch() / "file" / "sub";
     EXPECT_FALSE(ToolManager::SaveTxt("a.txt", std::string("x")));
     EXPECT_NE(lines_.back().find("cannot make the folder"), std::string::npos) << lines_.back();
+
+    // A name that leads out of the folder is refused, and nothing is written anywhere.
+    ToolManager::_path = scratch() / "texts" / "inner";
+    fs::create_directories(ToolManager::_path);
+    for (const std::string& name :
+         {(scratch() / "abs.txt").string(), std::string("../out.txt"),
+          std::string("a/../../out.txt"), std::string(".."), std::string("")}) {
+        EXPECT_FALSE(ToolManager::SaveTxt(name, std::string("x"))) << name;
+        EXPECT_NE(lines_.back().find("refused"), std::string::npos) << lines_.back();
+    }
+    EXPECT_FALSE(fs::exists(scratch() / "abs.txt"));
+    EXPECT_FALSE(fs::exists(scratch() / "texts" / "out.txt"));
+    EXPECT_FALSE(fs::exists(scratch() / "out.txt"));
     ToolManager::_path.clear();
 }
 
