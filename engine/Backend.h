@@ -54,6 +54,8 @@ class Backend {
     virtual void SetFullscreen(bool /*on*/) {}
     virtual bool fullscreen() const { return false; }
     virtual bool realTime() const { return false; }
+    // Whether the backend shows frames: the frame loop builds a draw list only for one that does.
+    virtual bool draws() const { return false; }
     virtual const char* name() const = 0;
 };
 

@@ -428,7 +428,7 @@ void Engine::Step(float dt) {
     RunCallbacks(s.afterFrame);
     // 9. layout and drawing
     ui::LayoutAll();
-    if (s.backend && std::string_view(s.backend->name()) != "headless") {
+    if (s.backend && s.backend->draws()) {
         BuildDrawList(s.lastDraw);
         s.backend->Render(s.lastDraw);
     }
