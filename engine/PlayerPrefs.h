@@ -15,10 +15,11 @@ namespace engine {
 
 class PlayerPrefs {
   public:
-    // The largest store taken or written: room for the progress of 20,000 exam reports and
-    // the app's own few settings, twice over. A store file beyond either is left as it is
-    // (saving off for the run); a save that would go beyond either is refused.
-    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
+    // The largest store taken or written: room for stored progress of 12,000 exam reports
+    // (about 25 KB each once enciphered) and the app's own few settings. A store file beyond
+    // either limit is left as it is (saving off for the run); a save that would go beyond
+    // either is refused.
+    static constexpr uint64_t kMaxFileBytes = 320ull << 20;
     static constexpr size_t kMaxEntries = 10000;
 
     // What Open found.

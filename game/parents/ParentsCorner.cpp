@@ -58,8 +58,16 @@ void DestroyChild(GameObject* host, const char* name) {
     }
 }
 
+// Writes the settings on the save writer's thread: the frame never waits for the disk.
 void SaveStore() {
-    if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
+    auto save = [] {
+        if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
+    };
+    if (DataManager* dm = DataManager::Instance) {
+        dm->RunOnWriter(save);
+    } else {
+        save();
+    }
 }
 
 }  // namespace
@@ -92,11 +100,10 @@ void ParentsCorner::Start() {
                          static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
         dm->SetAlongside(kStarsSpentKey,
                          static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
-        if (dm->readFailed()) _notice = "注意：学习进度读不出来，现在没有保存新的进度。";
+        if (dm->readFailed()) _notice = "注意：学习进度读不出来，新的进度没有保存。";
     }
-    std::filesystem::path aside;
-    if (PlayerPrefs::MovedAsideAtOpen(&aside)) {
-        _notice = "注意：存进度的文件读不出来，已经另存为 " + aside.filename().string() + "。";
+    if (PlayerPrefs::MovedAsideAtOpen()) {
+        _notice = "注意：存进度的文件读不出来，已经另存起来。";
     }
     const std::time_t now = Now();
     RunDisk([now] { Backups::MakeDaily(now); }, nullptr);

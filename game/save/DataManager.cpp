@@ -137,6 +137,15 @@ void DataManager::SaveData() {
         return;
     }
     if (_saveHeld) return;
+    if (MainData.ReportList.size() > kMaxStoredReports) {
+        // Progress the app could not read back is never written over what it can.
+        if (!_saveFailed) {
+            engine::Log::Info("progress holds more than " + std::to_string(kMaxStoredReports) +
+                              " exam reports; it is not saved");
+        }
+        _saveFailed = true;
+        return;
+    }
     MainData.Save();
     std::string text = SaveDocument::Write(MainData);
     if (text == _sTextData) return;

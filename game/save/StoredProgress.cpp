@@ -59,8 +59,9 @@ std::string ClampReadProgress(AllGameData& data) {
         }
     }
     note(HoldPairs(data.AlphabetLearn, 0, kMaxLessons), "lesson counts");
-    note(HoldPairs(data.AlphabetLearnType, 0, kMaxGrade) | HoldPairs(data.ExamReport, 0, kMaxGrade),
-         "grades");
+    const bool typeGrades = HoldPairs(data.AlphabetLearnType, 0, kMaxGrade);
+    const bool examGrades = HoldPairs(data.ExamReport, 0, kMaxGrade);
+    note(typeGrades || examGrades, "grades");
     note(Hold(data.LastLearnLetter.bi, 0, std::numeric_limits<int32_t>::max()), "last letter");
     bool reports = false;
     for (ExamReportData& r : data.ReportList) reports |= Hold(r.grade, 0, kMaxGrade);

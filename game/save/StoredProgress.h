@@ -8,9 +8,10 @@
 
 #include "game/save/AllGameData.h"
 
-// The most exam reports the app takes from stored progress or a backup: twice what ten
-// thousand exams need, and far beyond what a child takes. More is refused, never cut short.
-inline constexpr size_t kMaxStoredReports = 20000;
+// The most exam reports the app takes from stored progress or a backup: room beyond ten
+// thousand exams, far beyond what a child takes, within what the settings store holds
+// (engine::PlayerPrefs::kMaxFileBytes). More is refused, never cut short, and never written.
+inline constexpr size_t kMaxStoredReports = 12000;
 // The range of the star count read back; a count outside it is brought inside.
 inline constexpr int32_t kMaxStars = 10'000'000;
 

@@ -11,11 +11,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BuildConfig.h"
+#include "bench/BenchReports.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/save/AESEncryption.h"
+#include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
 #include "tests/game/AppRun.h"
 #include "tests/game/GameWorld.h"
@@ -245,6 +249,35 @@ TEST_F(ParentsWorld, ACopiedInBackupIsNeverPrunedAndOwnOnesGoByTheTimeInside) {
     ASSERT_TRUE(Backups::Restore(copied, kDay, why)) << why;
 }
 
+// Exam reports are never trimmed and exams can be free: progress with many reports is saved,
+// backed up, listed and restored like any other, and the limits of the store, the backups and
+// the decoder all make room for ten thousand of them.
+TEST_F(ParentsWorld, ManyReportsAreBackedUpListedAndRestoredAndTenThousandFit) {
+    constexpr int kReports = 250;  // already more than 4 MiB once stored
+    for (int i = 0; i < kReports; ++i) Data().ReportList.push_back(bench_support::MakeReport(i));
+    Learn(9);
+    const std::string stored = PlayerPrefs::GetString(kKey);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    const auto list = Backups::List();
+    ASSERT_EQ(list.size(), 1u);
+    const uintmax_t backupBytes = fs::file_size(list.front().file);
+    Corner().ResetProgress();
+    DataManager::Instance->FinishSaves();
+    ASSERT_EQ(Data().ReportList.size(), 0u);
+    Corner().RestoreBackup(list.front().file);
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(Corner().message(), "已经恢复。");
+    EXPECT_EQ(Data().ReportList.size(), static_cast<size_t>(kReports));
+    EXPECT_EQ(PlayerPrefs::GetString(kKey), stored);
+
+    // Ten thousand such reports, with room to spare, in every limit on the way.
+    const uintmax_t perReport = backupBytes / kReports + 1;
+    EXPECT_GE(kMaxStoredReports, 10000u);
+    EXPECT_LT(perReport * kMaxStoredReports, PlayerPrefs::kMaxFileBytes);
+    EXPECT_LE(PlayerPrefs::kMaxFileBytes, Backups::kMaxFileBytes);
+}
+
 // A clock that was ahead, or is set back, does not make new backups vanish.
 TEST_F(ParentsWorld, ABackupMadeWithTheClockSetBackIsKept) {
     Learn(6);
@@ -414,6 +447,7 @@ TEST_F(ParentsWorld, SoundSettingsApplyAtOnceAndAreKept) {
     EXPECT_TRUE(sound._bgAudio->isPlaying());
     Corner().SetMusic(false);
 
+    DataManager::Instance->FinishSaves();  // the settings are written off the frame
     PlayerPrefs::ResetForTests();
     PlayerPrefs::Open(scratch());
     EXPECT_EQ(PlayerPrefs::GetInt(parents::kMusicKey, 1), 0);
@@ -479,6 +513,27 @@ TEST_F(ParentsAppTest, AResetThenARestoreGivesTheSameDocument) {
     const std::string stored = StoreProgress(data);
     ASSERT_FALSE(stored.empty());
     ASSERT_EQ(RunParents("parents_reset_restore.play"), 0) << output_;
+    EXPECT_EQ(StoredValue(), stored);
+}
+
+// A store file that was not a store is moved aside at start: the corner says so and offers the
+// newest good backup first, and restoring it brings the progress back.
+TEST_F(ParentsAppTest, AStoreMovedAsideAtStartIsSaidAndTheNewestGoodBackupRestores) {
+    AllGameData data;
+    data.AddAllData();
+    data.StarNum.SetIntValue(21);
+    data.AlphabetLearn.AddKeyValue("31", 1);
+    data.Save();
+    const std::string stored = *AESEncryption::Md5Encrypt(SaveDocument::Write(data));
+    fs::create_directories(DataDir() / "backups");
+    const nlohmann::json backup = {{"app", "pinyin-pets"},          {"key", "pinyin0"},
+                                   {"made", "2026-12-20 09:00:00"}, {"kind", "daily"},
+                                   {"folder", "another machine"},   {"progress", stored}};
+    std::ofstream(DataDir() / "backups" / "progress-20261220-090000-000-daily.json")
+        << backup.dump();
+    std::ofstream(DataDir() / buildconfig::SETTINGS_FILE_NAME) << "torn";
+
+    ASSERT_EQ(RunParents("parents_restore_newest.play"), 0) << output_;
     EXPECT_EQ(StoredValue(), stored);
 }
 
