@@ -15,6 +15,7 @@
 #include "game/core/LayoutKit.h"
 #include "game/core/Loading.h"
 #include "game/core/QuitGame.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/hall/LogoLayout.h"
 #include "game/parents/ParentsCorner.h"
@@ -24,6 +25,8 @@
 
 namespace shell {
 namespace {
+
+using screen::Click;
 
 using engine::Color;
 using engine::FontFace;
@@ -39,19 +42,16 @@ using layout::kHalfW;
 
 const Color kInk = Color::Bytes(62, 48, 36);       // dark brown text on light grounds
 const Color kPaper = Color::Bytes(255, 246, 224);  // warm background
-const Color kOnButton = Color::White();
 // The shell's panels take the touches that land on them, decoration included.
 constexpr bool kCatches = true;
 
-// A stand-in screen's controller: plays the music of the screen and lets a held load finish
-// when its scene comes in behind the overlay.
+// A stand-in screen's controller: lets a held load finish when its scene comes in behind the
+// overlay.
 class StandInScreen : public engine::Component {
   public:
-    bool playMusic = false;
     bool releasesHeldLoad = false;
     void Start() override {
         if (releasesHeldLoad && GameSceneManager::Instance) GameSceneManager::Instance->AsyncDone();
-        if (playMusic && SoundManager::Instance) SoundManager::Instance->PlayBg(0);
     }
 };
 
@@ -65,22 +65,11 @@ GameObject* BigButton(GameObject* parent, const std::string& name, const std::st
     return go;
 }
 
-void Click() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
-}
-
 // A click handler that changes scene (optionally with a click sound first).
 std::function<void()> RouteTo(SceneType scene, bool click = true) {
     return [scene, click] {
         if (click) Click();
         if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(scene);
-    };
-}
-
-std::function<void()> LoadBehindOverlay(SceneType scene) {
-    return [scene] {
-        Click();
-        if (GameSceneManager::Instance) GameSceneManager::Instance->LoadAsync(scene);
     };
 }
 
@@ -153,31 +142,6 @@ GameObject* StandInCanvas(SceneType scene) {
     return canvas;
 }
 
-void BuildHall() {
-    GameObject* canvas = StandInCanvas(SceneType::hall);
-    canvas->AddComponent<StandInScreen>()->playMusic = true;
-    struct Entry {
-        const char* name;
-        const char* label;
-        Color color;
-        std::function<void()> onClick;
-    };
-    const Entry entries[] = {
-        {"SchoolBtn", "学字母", Color::Bytes(41, 98, 160), RouteTo(SceneType::Alphabet)},
-        {"ZooBtn", "宠物园", Color::Bytes(30, 110, 60), LoadBehindOverlay(SceneType::zoo)},
-        {"ExamBtn", "考试", Color::Bytes(176, 48, 40), RouteTo(SceneType::exam)},
-        {"InfoBtn", "说明", Color::Bytes(110, 70, 150), nullptr},
-        {"TestWordBtn", "赛跑", Color::Bytes(160, 82, 20), RouteTo(SceneType::petGame, false)},
-    };
-    const Vector2 size{310, 220};
-    const float gap = 50;
-    float x = -2 * (size.x + gap);
-    for (const Entry& e : entries) {
-        BigButton(canvas, e.name, e.label, {x, -60}, size, e.color, e.onClick);
-        x += size.x + gap;
-    }
-}
-
 void BuildStandIn(SceneType scene) {
     GameObject* canvas = StandInCanvas(scene);
     auto* screen = canvas->AddComponent<StandInScreen>();
@@ -228,7 +192,6 @@ void RegisterShellScenes() {
         hall::BuildLogoScene();
         BuildManagers();
     });
-    engine::SceneManager::Register(std::string(GameDefine::ToName(SceneType::hall)), BuildHall);
     for (int i = 1; i < GameDefine::kSceneTypeCount; ++i) {
         auto scene = static_cast<SceneType>(i);
         engine::SceneManager::Register(std::string(GameDefine::ToName(scene)),

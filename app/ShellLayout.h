@@ -1,5 +1,5 @@
 // Layout builders of the shell: the long-lived "Managers" object with the services, the
-// overlay and the quit dialog, and plain stand-in screens for the other scenes.
+// overlay and the quit dialog, and plain stand-in screens for scenes no screen builds.
 #pragma once
 
 #include "engine/GameObject.h"
@@ -20,8 +20,8 @@ inline constexpr const char* kBackBtn = "BackBtn";
 engine::GameObject* BuildManagers();
 
 // Registers "logo" (the start screen, then the Managers object when there is none yet) and
-// a stand-in for every scene the router can open: the hall with its area buttons, the others
-// with a back button to the hall.
+// a stand-in with a back button to the hall for every other scene the router can open; the
+// screens registered after it take their scenes' places.
 void RegisterShellScenes();
 
 }  // namespace shell

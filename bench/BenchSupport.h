@@ -19,6 +19,7 @@
 #include "game/save/DataManager.h"
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "tests/game/StandInHall.h"
 
 namespace bench_support {
 
@@ -75,6 +76,7 @@ inline void RegisterShell() {
     RegisterWidgetTemplates();
     RegisterPetTemplates();
     shell::RegisterShellScenes();
+    stand_in::RegisterHall();
 }
 
 // A first scene "services" that builds the Managers object with the services; loads it and runs

@@ -13,6 +13,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "game/learning/ChartLayout.h"
+#include "tests/game/StandInHall.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class App {
         engine::PlayerPrefs::Open(data_);
         bench_support::RegisterCountingPictures();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         RegisterChart();
         engine::SceneManager::Register("boot", [] { shell::BuildManagers(); });
         engine::SceneManager::LoadSceneImmediate("boot");

@@ -60,12 +60,12 @@ PetGameScene* OpenRun() {
     save.AlphabetLearnType.AddKeyValue("单韵母", 80);
     SceneManager::LoadScene("petGame");
     Engine::RunFor(12.0f);
-    return PetGameScene::Instance;
+    return PetGameScene::Instance.get();
 }
 
 // Keeps the run going for ever: the finish moves away before the pet reaches it.
 void KeepRunning(PetGameScene* game) {
-    if (game->_meter > game->_distance - 500) game->_meter = 2000;
+    if (game->metersLeft() < 500) game->MoveRunTo(2000);
 }
 
 void EmptyCanvasFrame(benchmark::State& state) {

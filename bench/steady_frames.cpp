@@ -196,7 +196,7 @@ std::function<void()> Open(Screen screen, bool sdl) {
             data.AlphabetLearnType.AddKeyValue("单韵母", 80);
             SceneManager::LoadScene("petGame");
             Engine::RunFor(12.0f);
-            PetGameScene* game = PetGameScene::Instance;
+            PetGameScene* game = PetGameScene::Instance.get();
             if (!game || !game->_ready || game->_gameStop || game->_itemList.empty()) return {};
             // The run goes on for ever: the finish moves away before the pet reaches it. A row
             // is laid every kTileSpacing / speed seconds (about 400 frames); the measured
@@ -222,7 +222,7 @@ std::function<void()> Open(Screen screen, bool sdl) {
             return [ref, heard] {
                 PetGameScene* g = ref.get();
                 if (!g) return;
-                if (g->_meter > g->_distance - 500) g->_meter = 2000;
+                if (g->metersLeft() < 500) g->MoveRunTo(2000);
                 *heard = false;
                 const int32_t collected = g->collected(), stars = g->starNum;
                 const size_t onTrack = g->_itemList.size(), obstacles = g->_basePetList.size();

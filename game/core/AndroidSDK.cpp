@@ -3,7 +3,7 @@
 
 #include "engine/Log.h"
 
-AndroidSDK* AndroidSDK::Instance = nullptr;
+engine::Ref<AndroidSDK> AndroidSDK::Instance;
 
 namespace {
 

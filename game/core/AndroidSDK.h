@@ -24,7 +24,7 @@ class AndroidSDK : public engine::Component {
     ~AndroidSDK() override;
 
     // The registered bridge, set when it starts; cleared when that bridge goes away.
-    static AndroidSDK* Instance;
+    static engine::Ref<AndroidSDK> Instance;
 
     // Chooses how the activity is reached on first use (tests, platform builds); an empty
     // factory restores the build's own.

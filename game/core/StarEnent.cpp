@@ -25,7 +25,7 @@ void StarEnent::Fly(int32_t delta) {
     _inFlight = std::max(0, _inFlight + delta);
     auto& labels = Labels();
     std::erase_if(labels, [](const engine::Ref<StarEnent>& r) { return !r; });
-    DataManager* store = DataManager::Instance;
+    DataManager* store = DataManager::Instance.get();
     for (const auto& label : labels)
         label->ChangeTxt(store ? store->MainData.StarNum.DataInt() : 0);
 }
@@ -45,7 +45,7 @@ void StarInFlight::Land() {
 }
 
 void StarEnent::Start() {
-    DataManager* store = DataManager::Instance;
+    DataManager* store = DataManager::Instance.get();
     if (!store) {
         engine::Log::Info("StarEnent: no save store; the star count shows 0");
         ChangeTxt(0);

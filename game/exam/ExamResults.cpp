@@ -8,6 +8,7 @@
 #include "game/content/GameDefine.h"
 #include "game/core/AndroidSDK.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/exam/ExamScene.h"
@@ -19,9 +20,7 @@ using GameDefine::SceneType;
 
 namespace {
 
-void Click() {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayClick();
-}
+using screen::Click;
 
 void SetInteractable(GameObject* go, bool on) {
     if (!go) return;

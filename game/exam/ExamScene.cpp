@@ -13,6 +13,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/core/AndroidSDK.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/ToolManager.h"
 #include "game/exam/ExamAlphabetMgr.h"
@@ -29,6 +30,9 @@ using GameDefine::SceneType;
 
 namespace {
 
+using screen::Click;
+using screen::Say;
+
 // A question letter is drawn again at most this often when it repeats the last one.
 constexpr int kRedraws = 50;
 constexpr float kHeaderScale = 1.5f;
@@ -37,14 +41,6 @@ constexpr float kOptionTileScale = 1.0f;
 
 void LogLine(const std::string& line) {
     engine::Log::Info("exam: " + line);
-}
-
-void Click() {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayClick();
-}
-
-void Say(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayAudio(clip);
 }
 
 void Show(const Ref<GameObject>& go, bool on) {

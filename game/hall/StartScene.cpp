@@ -14,6 +14,7 @@
 #include "game/core/AndroidSDK.h"
 #include "game/core/Doors.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/FollowBody.h"
@@ -27,9 +28,7 @@ using GameDefine::SceneType;
 
 namespace {
 
-void Click() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
-}
+using screen::Click;
 
 void ChangeTo(SceneType scene) {
     if (GameSceneManager::Instance) {

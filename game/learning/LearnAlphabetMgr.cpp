@@ -13,6 +13,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/ToolManager.h"
 #include "game/learning/ChartLayout.h"
@@ -26,15 +27,13 @@ using GameDefine::SceneType;
 
 namespace {
 
+using screen::Click;
+
 // Cell colour in place of a missing background picture: dark enough for the yellow letter.
 constexpr engine::Color kPlainCell = engine::Color(0.27f, 0.38f, 0.56f, 1);
 
 void LogLine(const std::string& line) {
     engine::Log::Info("letter chart: " + line);
-}
-
-void Click() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
 }
 
 void ChangeTo(SceneType scene) {

@@ -12,6 +12,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
 #include "game/core/ToolManager.h"
@@ -31,6 +32,8 @@ using GameDefine::LetterType;
 using GameDefine::SceneType;
 
 namespace {
+
+using screen::Click;
 
 constexpr const char* kWriteImgTemplate = "prefab/writeImg";
 constexpr const char* kStarTipTemplate = "prefab/starTip";
@@ -52,10 +55,6 @@ void Play(const std::string& name, std::function<void()> done = nullptr) {
     }
     LogLine("no sound service for " + name);
     if (done) done();
-}
-
-void Click() {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayClick();
 }
 
 void SetParentAt(GameObject* child, GameObject* parent) {
@@ -103,7 +102,7 @@ void LearnScene::Start() {
         // A stored name that is no pet kind is reported by the pet catalogue; the lesson then
         // runs without the pet.
         GameObject* pet = nullptr;
-        if (PetManeger* pets = PetManeger::Instance) {
+        if (PetManeger* pets = PetManeger::Instance.get()) {
             pet = pets->GetPet(petName);
         } else {
             LogLine("no pet catalogue; the lesson runs without the pet");
@@ -184,7 +183,7 @@ void LearnScene::ToGame() {
 }
 
 void LearnScene::ClickPet(GameObject* pet) {
-    if (PetManeger* pets = PetManeger::Instance) pets->AnimatPlay(pet);
+    if (PetManeger* pets = PetManeger::Instance.get()) pets->AnimatPlay(pet);
 }
 
 engine::Routine LearnScene::DelayTime(float t, std::function<void()> call) {
@@ -490,7 +489,7 @@ void LearnScene::GetStarTip() {
     // counts it in when it lands.
     StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
     _starPaid = true;
-    if (DataManager* store = DataManager::Instance) {
+    if (DataManager* store = DataManager::Instance.get()) {
         store->MainData.StarNum.ChangeValue(1);
         store->RequestSave();
     }

@@ -112,6 +112,8 @@ std::string FolderMark() {
     std::snprintf(buf, sizeof buf, "%08x%08x%08x%08x", rd(), rd(), rd(), rd());
     mark = buf;
     engine::PlayerPrefs::SetString(Backups::kFolderMarkKey, mark);
+    // Kept at once: a backup whose mark the store lost would never be pruned.
+    engine::PlayerPrefs::Save();
     return mark;
 }
 

@@ -14,6 +14,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
@@ -28,6 +29,8 @@ engine::Ref<ParentsCorner> ParentsCorner::Instance;
 std::function<std::time_t()> ParentsCorner::Now = [] { return std::time(nullptr); };
 
 namespace {
+
+using screen::Click;
 
 constexpr const char* kErrorSound = "game/click_error";
 // Play time is written to the store at most this often (and when focus goes or the app ends).
@@ -46,10 +49,6 @@ GameObject* ChildNamed(GameObject* parent, const char* name) {
     return parent ? parent->FindChild(name) : nullptr;
 }
 
-void Click() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayClick();
-}
-
 // Renamed as it goes, so that one built again in the same frame is the one found by name.
 void DestroyChild(GameObject* host, const char* name) {
     while (GameObject* go = ChildNamed(host, name)) {
@@ -63,7 +62,7 @@ void SaveStore() {
     auto save = [] {
         if (!PlayerPrefs::Save()) engine::Log::Info("parents' corner: settings could not be saved");
     };
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->RunOnWriter(save);
     } else {
         save();
@@ -93,7 +92,7 @@ void ParentsCorner::Start() {
     _earned = std::max(0, PlayerPrefs::GetInt(kStarsEarnedKey, 0));
     _spent = std::max(0, PlayerPrefs::GetInt(kStarsSpentKey, 0));
     ApplySound();
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         // The tallies are counted as each save is made, and written with it.
         dm->beforeSave = [this] { CountStars(); };
         dm->SetAlongside(kStarsEarnedKey,
@@ -112,12 +111,12 @@ void ParentsCorner::Start() {
 }
 
 void ParentsCorner::OnDestroy() {
-    if (DataManager* dm = DataManager::Instance) dm->beforeSave = nullptr;
+    if (DataManager* dm = DataManager::Instance.get()) dm->beforeSave = nullptr;
     if (Instance.get() == this) Instance = nullptr;
 }
 
 void ParentsCorner::RunDisk(std::function<void()> work, std::function<void()> done) {
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->RunOnWriter(std::move(work), std::move(done));
         return;
     }
@@ -153,7 +152,7 @@ void ParentsCorner::OnApplicationQuit() {
 // ---- tallies ------------------------------------------------------------------------------
 
 void ParentsCorner::CountStars() {
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = DataManager::Instance.get();
     if (!dm) return;
     const int32_t now = dm->MainData.StarNum.DataInt();
     if (_starsKnown && now != _lastStars) {
@@ -164,7 +163,7 @@ void ParentsCorner::CountStars() {
             _spent = std::min<int64_t>(_spent - delta, INT32_MAX);
         }
         // Written with the save that holds the new star count.
-        if (DataManager* d = DataManager::Instance) {
+        if (DataManager* d = DataManager::Instance.get()) {
             d->SetAlongside(kStarsEarnedKey,
                             static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
             d->SetAlongside(kStarsSpentKey,
@@ -401,7 +400,7 @@ void ParentsCorner::RebuildPage() {
                     view.types.push_back(std::move(p));
                 }
             }
-            if (DataManager* dm = DataManager::Instance) {
+            if (DataManager* dm = DataManager::Instance.get()) {
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
                     view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");
@@ -444,7 +443,7 @@ void ParentsCorner::BackupNow() {
     if (_diskBusy) return;
     Click();
     _diskBusy = true;
-    if (DataManager* dm = DataManager::Instance) dm->SaveData();  // the copy is of the latest
+    if (DataManager* dm = DataManager::Instance.get()) dm->SaveData();  // the copy is of the latest
     struct Outcome {
         bool ok = false;
         std::string why;
@@ -469,7 +468,7 @@ void ParentsCorner::BackupNow() {
 void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
     if (_diskBusy) return;
     _diskBusy = true;
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = DataManager::Instance.get();
     if (dm) {
         dm->SaveData();  // what is kept first is the latest
         dm->HoldSaves(true);
@@ -490,7 +489,7 @@ void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
             _diskBusy = false;
             _backups = std::move(out->list);
             _listed = true;
-            if (DataManager* d = DataManager::Instance) {
+            if (DataManager* d = DataManager::Instance.get()) {
                 d->HoldSaves(false);
                 if (out->ok) d->GetGameData(d->dataKey);
             }
@@ -507,7 +506,7 @@ void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
 void ParentsCorner::ResetProgress() {
     if (_diskBusy) return;
     _diskBusy = true;
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->SaveData();
         dm->HoldSaves(true);
     }
@@ -527,7 +526,7 @@ void ParentsCorner::ResetProgress() {
             _diskBusy = false;
             _backups = std::move(out->list);
             _listed = true;
-            if (DataManager* d = DataManager::Instance) {
+            if (DataManager* d = DataManager::Instance.get()) {
                 d->HoldSaves(false);
                 if (out->ok) {
                     d->MainData = AllGameData();

@@ -44,7 +44,7 @@ void RegisterParentsVerbs() {
     // await-disk: waits until the disk work handed to the save writer so far (saves, backups,
     // restores, resets) has finished and its outcome is shown.
     PlayScript::RegisterVerb("await-disk", {0, 0, nullptr, [](PlayScript::Context&) {
-                                                if (DataManager* dm = DataManager::Instance) {
+                                                if (DataManager* dm = DataManager::Instance.get()) {
                                                     dm->FinishSaves();
                                                 }
                                                 return true;

@@ -15,6 +15,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
 #include "game/pets/FruitxItem.h"
@@ -31,6 +32,9 @@ using engine::Vector3;
 
 namespace {
 
+using screen::PassTouchesThrough;
+using screen::Sound;
+
 constexpr int kWalkState = 19;
 constexpr int kSnapState = 3;
 constexpr float kSlideSpeed = 10.0f;
@@ -38,12 +42,8 @@ constexpr float kHopDelay = 0.5f;
 constexpr float kStarFlight = 1.0f;
 constexpr float kEndDelay = 2.0f;
 
-void Say(const std::string& line) {
+void LogLine(const std::string& line) {
     engine::Log::Info("drag game: " + line);
-}
-
-SoundManager* Sound() {
-    return SoundManager::Instance.get();
 }
 
 // The first active component of that kind in the subtree, or null.
@@ -121,12 +121,6 @@ void LayOutItem(GameObject* item, GameObject* label) {
     item->transform()->SetSizeDelta({width, std::max(fruit.y, size.y * k)});
 }
 
-// Stops every graphic of a subtree from catching touches, so that the board gets them.
-void PassTouchesThrough(GameObject* go) {
-    if (!go) return;
-    for (auto* g : go->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
-}
-
 }  // namespace
 
 // ---- rules --------------------------------------------------------------------------------
@@ -168,7 +162,7 @@ void DragAlphabetGame::LoadItemBg() {
         learned =
             static_cast<int>(DataManager::Instance->MainData.AlphabetLearn.StringList().size());
     } else {
-        Say("no save store; counting no learned letters");
+        LogLine("no save store; counting no learned letters");
     }
     const int limit = FruitLimit(learned);
     auto make = [this](const char* path) -> FruitxItem* {
@@ -205,9 +199,9 @@ void DragAlphabetGame::SetItem() {
     petName = DataManager::Instance ? DataManager::Instance->MainData.PetName.DataString() : "";
     if (!petName.empty()) {
         if (!GameDefine::PetTypeFromName(petName)) {
-            Say("the chosen pet \"" + petName + "\" is not a pet kind; playing without a pet");
+            LogLine("the chosen pet \"" + petName + "\" is not a pet kind; playing without a pet");
         } else if (!PetManeger::Instance) {
-            Say("no pet catalogue; playing without a pet");
+            LogLine("no pet catalogue; playing without a pet");
         } else if (GameObject* pet = PetManeger::Instance->GetPet(petName)) {
             if (GameObject* eater = targetObj.get()) eater->SetActive(false);
             pet->SetParent(gameObject(), false);
@@ -229,7 +223,7 @@ void DragAlphabetGame::SetItem() {
 
     LetterPtr letter = LetterWrite::Instance ? LetterWrite::Instance->GetLearnLetter() : nullptr;
     if (!letter) {
-        Say("no lesson letter; the items stay blank");
+        LogLine("no lesson letter; the items stay blank");
     } else if (letter->letterType != GameDefine::LetterType::声母) {
         for (size_t i = 0; i < itemObj.size(); ++i) {
             GameObject* tile = GetLetterObj(itemObj[i].get(), letter);
@@ -243,7 +237,7 @@ void DragAlphabetGame::SetItem() {
     } else {
         WordPtr word =
             AlphabetManeger::Instance ? AlphabetManeger::Instance->GetLearnWord() : nullptr;
-        if (!word) Say("no lesson word for initial " + letter->letter + "; showing the letter");
+        if (!word) LogLine("no lesson word for initial " + letter->letter + "; showing the letter");
         for (size_t i = 0; i < itemObj.size(); ++i) {
             GameObject* item = itemObj[i].get();
             if (i < 2 && word) {
@@ -298,7 +292,7 @@ void DragAlphabetGame::RandomItemPos(GameObject* item) {
     }
     int32_t cell = FreeIndex();
     if (cell < 0) {
-        Say("no free cell for an item; it stays where it is");
+        LogLine("no free cell for an item; it stays where it is");
         return;
     }
     item->transform()->SetAnchoredPosition(CellPosition(cell));
@@ -546,7 +540,7 @@ void DragAlphabetGame::GetStarTip(GameObject* item) {
     // The star is the child's at once, so that leaving or quitting while it flies keeps it;
     // the counter counts it in when it lands.
     StarInFlight* flight = star ? star->AddComponent<StarInFlight>() : nullptr;
-    if (DataManager* store = DataManager::Instance) {
+    if (DataManager* store = DataManager::Instance.get()) {
         store->MainData.StarNum.ChangeValue(1);
         store->RequestSave();
     }

@@ -13,6 +13,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/Alphabet.h"
@@ -22,9 +23,12 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-PetGameScene* PetGameScene::Instance = nullptr;
+engine::Ref<PetGameScene> PetGameScene::Instance;
 
 namespace {
+
+using screen::PassTouchesThrough;
+using screen::Sound;
 
 constexpr int kBgMusic = 10;
 constexpr float kCountStart = 0.5f;
@@ -42,18 +46,8 @@ constexpr int kObstacleHigh = 74;
 // A touch that moves this far sideways (canvas units) is a swipe, else a tap.
 constexpr float kSwipe = 80;
 
-void Say(const std::string& line) {
+void LogLine(const std::string& line) {
     engine::Log::Info("runner: " + line);
-}
-
-SoundManager* Sound() {
-    return SoundManager::Instance.get();
-}
-
-// The picture lands in the pet's trigger area without catching touches: the track gets them.
-void PassTouchesThrough(GameObject* go) {
-    if (!go) return;
-    for (auto* g : go->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
 }
 
 void SetText(engine::Text* label, int32_t value) {
@@ -81,14 +75,14 @@ void PetGameScene::Start() {
     if (DataManager::Instance) {
         originStarNum = DataManager::Instance->MainData.StarNum.DataInt();
     } else {
-        Say("no save store; the run banks nothing");
+        LogLine("no save store; the run banks nothing");
     }
 
     engine::Ref<PetGameScene> self(this);
     auto bind = [self](GameObject* go, void (PetGameScene::*handler)()) {
         auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
         if (!button) {
-            Say("a lane or hall button is missing");
+            LogLine("a lane or hall button is missing");
             return;
         }
         button->AddListener([self, handler] {
@@ -114,7 +108,7 @@ void PetGameScene::Start() {
     }
 
     if (!PetManeger::Instance) {
-        Say("no pet catalogue; running without a pet");
+        LogLine("no pet catalogue; running without a pet");
     } else if (GameObject* pet = PetManeger::Instance->GetCurPet(petObj.get())) {
         if (pet->childCount() > 0) pet->child(0)->transform()->SetLocalEulerAngles({0, 90, 0});
         PassTouchesThrough(pet);
@@ -122,7 +116,7 @@ void PetGameScene::Start() {
         _pet = pet;
         PetManeger::Instance->PlayAudio(pet);
     } else {
-        Say("no pet is chosen; running without a pet");
+        LogLine("no pet is chosen; running without a pet");
     }
     SetColliderItem(kFirstRow);
     SetColliderItem(kSecondRow);
@@ -322,7 +316,7 @@ std::vector<std::string> PetGameScene::LetterGroups() {
             if (GameDefine::LetterTypeFromName(name)) {
                 groups.push_back(name);
             } else {
-                Say("the saved letter group \"" + name + "\" is not a letter type; skipped");
+                LogLine("the saved letter group \"" + name + "\" is not a letter type; skipped");
             }
         }
     }

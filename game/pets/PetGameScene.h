@@ -36,7 +36,7 @@ class PetGameScene : public engine::Component {
     static constexpr int kWalkState = 19;
 
     // The one runner controller, set when it starts.
-    static PetGameScene* Instance;
+    static engine::Ref<PetGameScene> Instance;
 
     // ---- set in the layout ----------------------------------------------------------------
     engine::Ref<engine::GameObject> bgParent;          // the scrolling world
@@ -112,6 +112,10 @@ class PetGameScene : public engine::Component {
     // learned while none is finished.
     static std::vector<std::string> LetterGroups();
 
+    // Moves the run to meter (the distance run so far; the finish is at _distance) without
+    // running the track between: the next frame goes on from there.
+    void MoveRunTo(float meter) { _meter = meter; }
+    float metersLeft() const { return _distance - _meter; }
     // Letters collected in this run, stars in flight included: what the finish banks.
     int32_t collected() const { return _collected; }
     bool inPool(const engine::GameObject* item) const;

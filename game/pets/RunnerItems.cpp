@@ -10,7 +10,7 @@
 using engine::GameObject;
 
 void TriggerItem::OnTriggerEnter2D(engine::BoxCollider2D& other) {
-    PetGameScene* game = PetGameScene::Instance;
+    PetGameScene* game = PetGameScene::Instance.get();
     GameObject* obj = other.gameObject();
     if (!game || !obj) return;
     const std::string& tag = obj->tag();

@@ -43,7 +43,7 @@ std::string SecondsArg(const ScriptLine& l) {
 }
 
 PetGameScene* Game(PlayScript::Context& c) {
-    PetGameScene* game = PetGameScene::Instance;
+    PetGameScene* game = PetGameScene::Instance.get();
     if (!game || !game->isActiveAndEnabled()) {
         c.error =
             "no runner game is shown (scene '" + engine::SceneManager::activeSceneName() + "')";

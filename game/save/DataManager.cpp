@@ -8,7 +8,7 @@
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
 
-DataManager* DataManager::Instance = nullptr;
+engine::Ref<DataManager> DataManager::Instance;
 
 namespace {
 
@@ -25,7 +25,14 @@ std::string OneLine(std::string text) {
 DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
-    FinishSaves();
+    _writer->Finish();
+    // What the writer said is still logged; the owners' finishing steps are not run, since
+    // those owners may be gone already.
+    _writer->TakeEvents(_events);
+    for (const SaveWriter::Event& e : _events) {
+        for (const std::string& line : e.logLines) engine::Log::Info(line);
+    }
+    _events.clear();
     if (Instance == this) Instance = nullptr;
 }
 

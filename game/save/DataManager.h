@@ -17,7 +17,7 @@ class DataManager : public engine::Component {
     ~DataManager() override;
 
     // The single store, set when it starts; cleared when that store goes away.
-    static DataManager* Instance;
+    static engine::Ref<DataManager> Instance;
 
     void Start() override;
     // Reports the saves the writer finished since the last frame: a "save" trace line for each

@@ -12,7 +12,7 @@
 
 using engine::PlayerPrefs;
 
-LocalDataManager* LocalDataManager::Instance = nullptr;
+engine::Ref<LocalDataManager> LocalDataManager::Instance;
 
 namespace {
 

@@ -11,7 +11,7 @@
 class LocalDataManager : public engine::Component {
   public:
     // The component, set when it wakes; cleared when that component goes away.
-    static LocalDataManager* Instance;
+    static engine::Ref<LocalDataManager> Instance;
 
     // The scoping format: level, a hyphen, the name.
     static constexpr const char* _key = "{0}-{1}";

@@ -16,7 +16,7 @@
 using engine::GameObject;
 using GameDefine::PetType;
 
-PetManeger* PetManeger::Instance = nullptr;
+engine::Ref<PetManeger> PetManeger::Instance;
 
 namespace {
 

@@ -27,7 +27,7 @@ class PetManeger : public engine::Component {
     ~PetManeger() override;
 
     // The single catalogue, set when it starts; cleared when that catalogue goes away.
-    static PetManeger* Instance;
+    static engine::Ref<PetManeger> Instance;
 
     void Start() override;
 

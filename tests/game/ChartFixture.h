@@ -27,6 +27,7 @@
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace chart_test {
 
@@ -53,6 +54,7 @@ class ChartWorld : public game_test::GameWorld {
         UseAssets();
         RegisterWidgetTemplates();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         RegisterChart();
         for (int n = 0; n < SoundManager::kClickCount; ++n) {
             engine::Resources::RegisterClip("game/click" + std::to_string(n), kClick);

@@ -29,6 +29,7 @@
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace exam_test {
 
@@ -62,6 +63,7 @@ class ExamWorld : public game_test::GameWorld {
         UseAssets();
         RegisterWidgetTemplates();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         RegisterExamScene();
         for (int n = 0; n < SoundManager::kClickCount; ++n) {
             engine::Resources::RegisterClip("game/click" + std::to_string(n), 0.05f);

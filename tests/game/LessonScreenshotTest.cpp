@@ -25,6 +25,7 @@
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class LessonScreenshotTest : public game_test::GameWorld {
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         RegisterLearnScene();
         ASSERT_NO_FATAL_FAILURE(LoadServices());
         Listen([this](std::string_view kind, std::string_view text) {

@@ -31,6 +31,7 @@
 #include "game/widgets/WidgetTemplates.h"
 #include "game/widgets/WordCell.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class LessonTest : public game_test::GameWorld {
         RegisterWidgetTemplates();
         RegisterPetTemplates();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         RegisterLearnScene();
         ASSERT_NO_FATAL_FAILURE(LoadServices());
         ASSERT_NE(AlphabetManeger::Instance.get(), nullptr);

@@ -56,7 +56,7 @@ TEST_F(RunnerScreenshotTest, MidRunAndTheEndPanel) {
     engine::Engine::RunFor(1.6f);
     Shot countdown = screenshot::Save("runner_countdown");
     engine::Engine::RunFor(5.0f);
-    PetGameScene* game = PetGameScene::Instance;
+    PetGameScene* game = PetGameScene::Instance.get();
     ASSERT_NE(game, nullptr);
     game->ClickRight();
     engine::Engine::RunFor(0.6f);
@@ -66,7 +66,7 @@ TEST_F(RunnerScreenshotTest, MidRunAndTheEndPanel) {
     ASSERT_NE(left, nullptr);
     screenshot::Pixel p = mid.atCanvas(left->transform()->position().xy());
     EXPECT_GT(p.r, 200) << "the orange lane button";
-    game->_meter = game->_distance;
+    game->MoveRunTo(game->_distance);
     engine::Engine::RunFor(3.0f);
     screenshot::Save("runner_end");
 }

@@ -66,7 +66,7 @@ class RunnerTest : public game_test::GameWorld {
         Save().StarNum.ChangeValue(stars);
         engine::SceneManager::LoadSceneImmediate("petGame");
         Step();
-        game_ = PetGameScene::Instance;
+        game_ = PetGameScene::Instance.get();
         heard_.clear();
         return game_;
     }
@@ -367,14 +367,14 @@ TEST_F(RunnerTest, TheFinishBanksEveryLetterCollectedStarsInFlightIncluded) {
     ASSERT_NE(Open(), nullptr);
     Wait(3.6f);
     // Three letters collected earlier, one star still flying when the finish comes.
-    game_->_meter = game_->_distance - 400;
+    game_->MoveRunTo(game_->_distance - 400);
     ClearTrack();
     LetterAhead(150);
     Wait(0.5f);
     LetterAhead(120);
     Wait(0.3f);
     ASSERT_EQ(game_->collected(), 2);
-    game_->_meter = game_->_distance - 8;  // two frames to go
+    game_->MoveRunTo(game_->_distance - 8);  // two frames to go
     LetterAhead(0);
     Step(1);
     Step(1);

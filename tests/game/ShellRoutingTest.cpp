@@ -33,6 +33,7 @@
 #include "game/hall/LogoLayout.h"
 #include "game/save/DataManager.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ class ShellTest : public game_test::GameWorld {
             events_.push_back({std::string(kind), std::string(text), engine::Time::time()});
         });
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         SceneManager::LoadSceneImmediate("logo");
         Frames(1);
         ASSERT_NE(GameSceneManager::Instance.get(), nullptr);
