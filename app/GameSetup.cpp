@@ -11,6 +11,7 @@
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
 #include "game/practice/PracticeLayout.h"
+#include "game/practice/WriteKind.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
@@ -39,5 +40,6 @@ bool RegisterGame() {
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
     practice::RegisterPractice();
+    practice::RegisterWriteKind();
     return true;
 }
