@@ -67,25 +67,24 @@ build_page() {
         -DPP_WEB_DEPS="$out/deps" -DPP_WEB_DATA="$out/data" -DPP_WEB_NATIVE_BUILD="$root/build" \
         >/dev/null
     cmake --build "$out/cmake" --parallel "$jobs" --target pinyin-pets
-    local site=$out/site
-    mkdir -p "$site/scripts"
-    cp "$out/cmake/index.html" "$site/index.html"
-    cp "$out/cmake/pinyin-pets.js" "$out/cmake/pinyin-pets.wasm" "$out/cmake/pinyin-pets.data" "$site/"
-    cp "$root"/tests/scripts/*.play "$root"/web/scripts/*.play "$site/scripts/"
-    echo "page ready: $site/index.html"
+    python3 "$root/web/site.py" --app "$out/cmake" --assets "$root/build/assets" --web "$root/web" \
+        --scripts "$root"/tests/scripts/*.play "$root"/web/scripts/*.play --out "$out/site"
     sizes
 }
 
+# What a first visit downloads: each file as the server sends it (gzipped where it has a
+# gzipped copy).
 sizes() {
-    local site=$out/site f raw gz total=0 totalgz=0
-    for f in index.html pinyin-pets.js pinyin-pets.wasm pinyin-pets.data; do
+    local site=$out/site f raw sent total=0 totalsent=0
+    for f in index.html page.js pinyin-pets.js pinyin-pets.wasm pinyin-pets.data; do
         raw=$(stat -c %s "$site/$f")
-        gz=$(gzip -9 -c "$site/$f" | wc -c)
+        sent=$raw
+        [ -f "$site/$f.gz" ] && sent=$(stat -c %s "$site/$f.gz")
         total=$((total + raw))
-        totalgz=$((totalgz + gz))
-        printf '  %-18s %9d bytes, %9d gzipped\n' "$f" "$raw" "$gz"
+        totalsent=$((totalsent + sent))
+        printf '  %-18s %9d bytes, %9d sent gzipped\n' "$f" "$raw" "$sent"
     done
-    printf '  %-18s %9d bytes, %9d gzipped\n' "page + data" "$total" "$totalgz"
+    printf '  %-18s %9d bytes, %9d sent gzipped\n' "page + data" "$total" "$totalsent"
 }
 
 build_tests() {

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Microphone.h"
 #include "engine/PlayScript.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Portability.h"
@@ -16,6 +17,8 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/WebPage.h"
+#include "game/save/DataManager.h"
 
 int RunApp(const std::vector<std::string>& args) {
     AppOptions opt;
@@ -58,6 +61,8 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
+    // The window's microphone, opened only when the parents switch listening on.
+    if (realTime) engine::Microphone::SetDeviceFactory(engine::MakeSdlCaptureDevice);
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();
@@ -70,9 +75,20 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::Shutdown();
         return kExitFailed;
     }
+    // The stored progress is read on a worker while the start screen shows.
+    DataManager::loadOnWorker = true;
+    // A script that speaks is the microphone.
+    if (script.UsesVerb("say") || script.UsesVerb("say-asked")) {
+        engine::Microphone::Get().AllowFedInput(true);
+    }
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
 
+#if defined(__EMSCRIPTEN__)
+    // The browser gets the frame between frames (PauseFrame, YieldFrame), once the frame's
+    // saves are made: SDL would also hand over at the swap, before the end of the frame.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     const float frame = engine::Engine::kHeadlessFrame;
     uint64_t last = SDL_GetPerformanceCounter();
     bool first = true;
@@ -88,7 +104,7 @@ int RunApp(const std::vector<std::string>& args) {
             uint64_t now = SDL_GetPerformanceCounter();
             double elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
             if (elapsed < frame) {
-                SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000));
+                engine::PauseFrame(static_cast<uint32_t>((frame - elapsed) * 1000));
                 now = SDL_GetPerformanceCounter();
                 elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
             } else {
@@ -103,6 +119,7 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::Step(dt);
     }
     int code = engine::Application::quitting() ? engine::Application::exitCode() : 0;
+    if (engine::Application::quitting() && code == 0) engine::webpage::QuitToStartPage();
     if (!opt.script.empty()) {
         script.Stop();
         if (script.failed()) {

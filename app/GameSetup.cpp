@@ -5,6 +5,7 @@
 #include "app/ShellLayout.h"
 #include "engine/Log.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/Listening.h"
 #include "game/exam/ExamScene.h"
 #include "game/hall/HallLayout.h"
 #include "game/learning/ChartLayout.h"
@@ -41,5 +42,6 @@ bool RegisterGame() {
     parents::RegisterParentsVerbs();
     practice::RegisterPractice();
     practice::RegisterWriteKind();
+    RegisterListenVerbs();
     return true;
 }

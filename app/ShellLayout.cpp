@@ -99,11 +99,20 @@ void BuildQuitDialog(GameObject* managers) {
     layout::MakePanel(panel, "Box", {0, 0}, {1100, 640}, kPaper, 60, kCatches);
     layout::MakeText(panel, "Question", "要退出吗？", {0, 170}, {1000, 180}, 110, kInk)->bold =
         true;
-    const Vector2 size{400, 200};
+    // Pictures for a child who cannot read: the sleeping pet to stop, the go sign to go on.
+    const Vector2 size{440, 220};
     quit->quitBtn =
-        BigButton(panel, kQuitBtn, "退出", {-240, -120}, size, Color::Bytes(176, 48, 40), nullptr);
-    quit->cancelBtn = BigButton(panel, kCancelBtn, "继续玩", {240, -120}, size,
+        BigButton(panel, kQuitBtn, "退出", {-250, -120}, size, Color::Bytes(176, 48, 40), nullptr);
+    layout::MakePictureOrPanel(quit->quitBtn.get(), "Icon", "ui/restPet", {-130, 0}, {150, 150},
+                               Color::Bytes(210, 170, 120), 75);
+    quit->quitBtn->FindChild("Label")->transform()->SetLocalPosition({70, 0, 0});
+    quit->cancelBtn = BigButton(panel, kCancelBtn, "继续玩", {250, -120}, size,
                                 Color::Bytes(30, 110, 60), nullptr);
+    GameObject* go = layout::MakeNode(quit->cancelBtn.get(), "Icon", {-140, 0}, {110, 110});
+    auto* goImg = go->AddComponent<engine::Image>();
+    goImg->sprite = layout::PlaySign();
+    goImg->raycastTarget = false;
+    quit->cancelBtn->FindChild("Label")->transform()->SetLocalPosition({60, 0, 0});
     panel->SetActive(false);
 }
 

@@ -21,6 +21,10 @@ set(OPENSSL_ROOT_DIR ${PP_WEB_DEPS})
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 find_package(OpenSSL REQUIRED)
 find_package(Freetype REQUIRED)
+# aubio (web/deps.sh builds its analysis library alone), under the native build's target name.
+add_library(PkgConfig::AUBIO STATIC IMPORTED)
+set_target_properties(PkgConfig::AUBIO PROPERTIES IMPORTED_LOCATION ${PP_WEB_DEPS}/lib/libaubio.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${PP_WEB_DEPS}/include)
 
 # The same target name the native build takes from pkg-config.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -45,15 +49,16 @@ set(PP_ASSET_DIR /assets)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
 add_library(ppengine STATIC ${ENGINE_SOURCES})
 target_include_directories(ppengine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 OpenSSL::Crypto nlohmann_json::nlohmann_json)
+target_link_libraries(ppengine PUBLIC PkgConfig::SDL2 PkgConfig::AUBIO OpenSSL::Crypto nlohmann_json::nlohmann_json)
 target_compile_definitions(ppengine PRIVATE PP_INSTALLED_ASSET_DIR="${PP_ASSET_DIR}")
 
 include(cmake/Layers.cmake)
 
 # The page: the app, its data packed beside it, the data folder on IndexedDB. SDL's audio and
-# timer code calls two of emscripten's JavaScript helpers, which are linked in by name. ASYNCIFY lets a
-# store's fsync really wait for IndexedDB (emscripten's fd_sync writes the mount back) and the
-# frame loop hand each frame back to the browser.
+# timer code calls two of emscripten's JavaScript helpers, which are linked in by name. ASYNCIFY lets the
+# frame loop hand each frame back to the browser, and a store's fsync wait for IndexedDB when the
+# page's journal cannot keep the change at once (web/page.js: emscripten's fd_sync writes the
+# mount back).
 set(PP_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 add_executable(pinyin-pets app/main.cpp)
 target_link_libraries(pinyin-pets PRIVATE ppgame)
@@ -63,11 +68,7 @@ target_link_options(pinyin-pets PRIVATE
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PP_WEB_DIR}/library_funcs.json
     -lidbfs.js --preload-file ${PP_WEB_DATA}@/)
 set_target_properties(pinyin-pets PROPERTIES SUFFIX ".js")
-# The page itself: web/shell.html with the app's script in place.
-add_custom_command(TARGET pinyin-pets POST_BUILD
-    COMMAND sed "s|{{{ SCRIPT }}}|<script async src=\"pinyin-pets.js\"></script>|"
-            ${PP_WEB_DIR}/shell.html > ${CMAKE_BINARY_DIR}/index.html
-    VERBATIM)
+# The page around it is put together by web/site.py.
 
 # The unit suite under node, reading the source and build folders as they are on disk.
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)

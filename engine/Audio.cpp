@@ -22,11 +22,30 @@ void AudioSource::Stop() {
         channel_ = -1;
     }
     playing_ = false;
+    paused_ = false;
+}
+
+void AudioSource::Pause() {
+    if (paused_ || !isPlaying()) return;
+    paused_ = true;
+    pausedAt_ = Time::time() - startTime_;
+    if (channel_ >= 0) {
+        if (Backend* b = Engine::backend()) b->PauseChannel(channel_, true);
+    }
+}
+
+void AudioSource::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    startTime_ = Time::time() - pausedAt_;
+    if (channel_ >= 0) {
+        if (Backend* b = Engine::backend()) b->PauseChannel(channel_, false);
+    }
 }
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || !clip) return false;
-    if (loop) return true;
+    if (loop || paused_) return true;
     return Time::time() - startTime_ < clip->length - 1e-6;
 }
 

@@ -15,6 +15,10 @@ class AudioSource : public Component {
 
     void Play();
     void Stop();
+    // A paused player keeps its place (and counts as playing) until it resumes.
+    void Pause();
+    void Resume();
+    bool paused() const { return paused_; }
     bool isPlaying() const;
     void SetVolume(float v);
 
@@ -22,7 +26,9 @@ class AudioSource : public Component {
 
   private:
     bool playing_ = false;
+    bool paused_ = false;
     double startTime_ = 0;
+    double pausedAt_ = 0;  // seconds played when paused
     int channel_ = -1;
 };
 

@@ -2,6 +2,7 @@
 // headless one (nothing shown or heard) and the SDL one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class Backend {
     // Sound: returns a channel, or -1.
     virtual int PlayClip(const AudioClip& /*clip*/, bool /*loop*/, float /*volume*/) { return -1; }
     virtual void StopChannel(int /*channel*/) {}
+    // Pauses (or resumes) a channel where it is.
+    virtual void PauseChannel(int /*channel*/, bool /*pause*/) {}
     virtual void SetChannelVolume(int /*channel*/, float /*volume*/) {}
     // Frees the clip's decoded sound, at once or as soon as no channel plays it any more; a
     // later play decodes it again.
@@ -56,6 +59,13 @@ class Backend {
     virtual bool realTime() const { return false; }
     // Whether the backend shows frames: the frame loop builds a draw list only for one that does.
     virtual bool draws() const { return false; }
+    // Frames shown so far. A frame whose draw list looks the same as the last one shown is
+    // neither drawn nor shown; the window is drawn again when the system asks for it.
+    virtual uint64_t framesShown() const { return 0; }
+    // Asks for the next frame to be drawn and shown even if it looks the same as the last.
+    virtual void RequestRedraw() {}
+    // A new screen took the place of the last one: pictures it does not draw may be let go.
+    virtual void ScreenChanged() {}
     virtual const char* name() const = 0;
 };
 

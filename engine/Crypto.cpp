@@ -14,6 +14,10 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/Portability.h"
 
 namespace engine::crypto {
 namespace {
@@ -266,7 +270,44 @@ std::optional<std::string> DesCbcEncrypt(std::string_view plain, std::string_vie
 std::optional<std::string> DesCbcDecrypt(std::string_view cipher, std::string_view key,
                                          std::string_view iv) {
     if (cipher.empty() || cipher.size() % 8 != 0) return std::nullopt;
-    return RunCipher(Library::Get().des(), false, true, cipher, key, iv);
+    const EVP_CIPHER* des = Library::Get().des();
+    // Each block deciphers from itself and the block before it: a long text is cut into parts
+    // that are deciphered side by side, each starting from the last block of the part before.
+    constexpr size_t kBlock = 8;
+    constexpr size_t kMinPart = size_t{64} << 10;
+    constexpr size_t kMaxParts = 4;
+    size_t parts = 1;
+    if constexpr (kHasThreads) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        parts = std::min({kMaxParts, cores, cipher.size() / kMinPart});
+    }
+    if (parts <= 1 || iv.size() != kBlock) return RunCipher(des, false, true, cipher, key, iv);
+    const size_t blocks = cipher.size() / kBlock;
+    std::vector<std::optional<std::string>> plain(parts);
+    const auto run = [&](size_t p) {
+        const size_t from = blocks * p / parts, to = blocks * (p + 1) / parts;
+        const std::string_view start = p == 0 ? iv : cipher.substr((from - 1) * kBlock, kBlock);
+        plain[p] = RunCipher(des, false, false,
+                             cipher.substr(from * kBlock, (to - from) * kBlock), key, start);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < parts; ++p) helpers.emplace_back(run, p);
+    run(0);
+    for (std::thread& t : helpers) t.join();
+    std::string out;
+    out.reserve(cipher.size());
+    for (const auto& part : plain) {
+        if (!part) return std::nullopt;
+        out += *part;
+    }
+    // PKCS#7: 1 to 8 bytes, each holding their number.
+    const auto pad = static_cast<unsigned char>(out.back());
+    if (pad == 0 || pad > kBlock) return std::nullopt;
+    for (size_t i = out.size() - pad; i < out.size(); ++i) {
+        if (static_cast<unsigned char>(out[i]) != pad) return std::nullopt;
+    }
+    out.resize(out.size() - pad);
+    return out;
 }
 
 std::optional<std::string> AesCbcEncryptNoPad(std::string_view data, std::string_view key,

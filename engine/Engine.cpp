@@ -96,6 +96,7 @@ void DeliverPointer(const InputEvent& e) {
     Vector2 canvas = Screen::ScreenToCanvas(e.screen);
     if (e.type == InputEvent::Type::PointerDown) {
         GameObject* hit = ui::HitTest(canvas);
+        if (hit && hit->heldInHierarchy()) hit = nullptr;  // a held screen takes no touch
         s.pressed = true;
         s.dragging = false;
         s.pressCanvas = s.lastCanvas = canvas;
@@ -117,6 +118,7 @@ void DeliverPointer(const InputEvent& e) {
     }
     if (e.type == InputEvent::Type::PointerMove) {
         GameObject* hit = ui::HitTest(canvas);
+        if (hit && hit->heldInHierarchy()) hit = nullptr;  // a held screen takes no touch
         auto d = MakeData(e, canvas, hit);
         if (GameObject* ex = s.exitTarget.get(); ex && !IsUnder(hit, ex)) {
             Send(ex, kPointerExit, [&](Component* c) { c->OnPointerExit(d); });
@@ -135,6 +137,7 @@ void DeliverPointer(const InputEvent& e) {
     }
     if (e.type == InputEvent::Type::PointerUp) {
         GameObject* hit = ui::HitTest(canvas);
+        if (hit && hit->heldInHierarchy()) hit = nullptr;  // a held screen takes no touch
         auto d = MakeData(e, canvas, hit);
         Send(s.upTarget.get(), kPointerUp, [&](Component* c) { c->OnPointerUp(d); });
         if (!s.dragging && s.clickTarget && HandlerFor(hit, kPointerClick) == s.clickTarget.get()) {
@@ -182,10 +185,15 @@ void RunTriggers() {
             if (!hit) continue;
             auto key = std::make_pair(static_cast<const void*>(cols[i]),
                                       static_cast<const void*>(cols[j]));
-            now.push_back(key);
-            if (!std::binary_search(s.overlaps.begin(), s.overlaps.end(), key)) {
-                s.entered.emplace_back(cols[i], cols[j]);
+            const bool was = std::binary_search(s.overlaps.begin(), s.overlaps.end(), key);
+            // A held area reports nothing new; an overlap it had goes on when it is let go.
+            if (GameObject::anyHeld() && (cols[i]->gameObject()->heldInHierarchy() ||
+                                          cols[j]->gameObject()->heldInHierarchy())) {
+                if (was) now.push_back(key);
+                continue;
             }
+            now.push_back(key);
+            if (!was) s.entered.emplace_back(cols[i], cols[j]);
         }
     }
     std::sort(now.begin(), now.end());
@@ -415,7 +423,7 @@ void Engine::Step(float dt) {
     if (events.size() > firstEvent) events.resize(firstEvent);
     // 5. updates (started components, in creation order)
     ForEachActiveComponent([](Component* c) {
-        if (c->started()) c->Update();
+        if (c->started() && !c->gameObject()->heldInHierarchy()) c->Update();
     });
     // 6. routines
     w.RunRoutines(WaitKind::Seconds);
@@ -423,7 +431,7 @@ void Engine::Step(float dt) {
     Tweens::Step(dt);
     // 8. late updates, after-frame callbacks
     ForEachActiveComponent([](Component* c) {
-        if (c->started()) c->LateUpdate();
+        if (c->started() && !c->gameObject()->heldInHierarchy()) c->LateUpdate();
     });
     RunCallbacks(s.afterFrame);
     // 9. layout and drawing

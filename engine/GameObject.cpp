@@ -114,7 +114,9 @@ void Component::Invoke(float seconds, std::function<void()> fn) {
 GameObject::GameObject(std::string name)
     : name_(std::move(name)), transform_(this), alive_(std::make_shared<int>(0)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    holds_ -= hold_;
+}
 
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(name));
@@ -145,6 +147,30 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
         raw->OnEnable();
     }
     w.pendingStart.emplace_back(raw);
+}
+
+void GameObject::Hold() {
+    ++hold_;
+    ++holds_;
+}
+
+void GameObject::Release() {
+    if (hold_ == 0) return;
+    --hold_;
+    --holds_;
+}
+
+void GameObject::KeepLive(bool on) {
+    live_ = std::max(0, live_ + (on ? 1 : -1));
+}
+
+bool GameObject::heldInHierarchy() const {
+    if (holds_ == 0) return false;
+    for (const GameObject* g = this; g; g = g->parent_) {
+        if (g->hold_ > 0) return true;
+        if (g->live_ > 0) return false;
+    }
+    return false;
 }
 
 bool GameObject::activeInHierarchy() const {

@@ -236,6 +236,19 @@ class GameObject {
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
     void SetActive(bool on);
+
+    // Holding: a held object and everything under it stand still. Their components get no
+    // Update or LateUpdate, their routines wait (a wait for seconds counts no time while
+    // held), tweens of them do not advance, touches pass them by and their trigger areas
+    // report nothing new; letting go goes on where they stopped. Holds nest (each Hold needs
+    // its Release). KeepLive marks a part of a held object that stays live (a question asked
+    // over a held screen); a hold on the part itself still holds it.
+    void Hold();
+    void Release();
+    void KeepLive(bool on);
+    bool heldInHierarchy() const;
+    // Whether any object is held at all (a quick check for the frame loop).
+    static bool anyHeld() { return holds_ > 0; }
     bool destroyed() const { return pendingDestroy_; }
 
     GameObject* parent() const { return parent_; }
@@ -322,6 +335,9 @@ class GameObject {
     std::string tag_ = "Untagged";
     bool active_ = true;
     bool pendingDestroy_ = false;
+    int hold_ = 0;  // holds on this object
+    int live_ = 0;  // marks that keep it live under a held parent
+    static inline int holds_ = 0;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on top-level objects
     Transform transform_;

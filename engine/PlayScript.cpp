@@ -129,6 +129,12 @@ std::map<std::string, PlayScript::Verb>& Verbs() {
 
 }  // namespace
 
+bool PlayScript::UsesVerb(const std::string& verb) const {
+    for (const auto& l : lines_)
+        if (l.verb == verb) return true;
+    return false;
+}
+
 void PlayScript::RegisterVerb(const std::string& name, Verb verb) {
     Verbs()[name] = std::move(verb);
 }

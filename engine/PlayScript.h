@@ -49,6 +49,9 @@ class PlayScript {
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, std::string& error);
 
+    // Whether a line of the loaded script uses the verb.
+    bool UsesVerb(const std::string& verb) const;
+
     // Hooks itself into the frame loop.
     void Start();
     void Stop();

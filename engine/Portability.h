@@ -6,8 +6,10 @@
 
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 
 #if __has_include(<coroutine>)
@@ -67,6 +69,16 @@ inline constexpr bool kHasThreads = true;
 inline void YieldFrame() {
 #if defined(__EMSCRIPTEN__)
     emscripten_sleep(0);
+#endif
+}
+
+// Waits ms before the next frame; in the browser the page runs meanwhile (it shows the frame
+// and takes input).
+inline void PauseFrame(uint32_t ms) {
+#if defined(__EMSCRIPTEN__)
+    emscripten_sleep(ms);
+#else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 #endif
 }
 

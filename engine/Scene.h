@@ -67,6 +67,13 @@ class SceneManager {
     static std::vector<Scene*> scenes();
     // Builds a scene at once (used at start-up and by tests).
     static void LoadSceneImmediate(const std::string& name);
+
+    // Holds every object of the loaded scenes but the survivors (GameObject::Hold), for a
+    // dialog over whatever screen is shown; ReleaseScreens lets go of what HoldScreens held.
+    // Holds nest.
+    static void HoldScreens();
+    static void ReleaseScreens();
+    static bool screensHeld();
 };
 
 }  // namespace engine

@@ -72,4 +72,35 @@ void SceneManager::LoadSceneImmediate(const std::string& name) {
     w.ProcessSceneChanges();
 }
 
+namespace {
+std::vector<std::vector<Ref<GameObject>>>& ScreenHolds() {
+    return World::Get().screenHolds;
+}
+}  // namespace
+
+void SceneManager::HoldScreens() {
+    std::vector<Ref<GameObject>> held;
+    for (auto& s : World::Get().scenes) {
+        if (s->persistent()) continue;
+        for (auto& root : s->roots()) {
+            root->Hold();
+            held.emplace_back(root.get());
+        }
+    }
+    ScreenHolds().push_back(std::move(held));
+}
+
+void SceneManager::ReleaseScreens() {
+    auto& holds = ScreenHolds();
+    if (holds.empty()) return;
+    for (auto& root : holds.back()) {
+        if (GameObject* go = root.get()) go->Release();
+    }
+    holds.pop_back();
+}
+
+bool SceneManager::screensHeld() {
+    return !ScreenHolds().empty();
+}
+
 }  // namespace engine

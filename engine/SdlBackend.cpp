@@ -134,6 +134,7 @@ void SdlBackend::SetFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
+    redraw_ = true;
     // In full screen the pointer stays inside the window.
     SDL_SetWindowGrab(window_.get(), on ? SDL_TRUE : SDL_FALSE);
     UpdateScreenSize();
@@ -275,6 +276,13 @@ void SdlBackend::PollEvents() {
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();
+                    redraw_ = true;
+                } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                           ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           ev.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                           ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    redraw_ = true;  // the system wants the window's picture again
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                            ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     PushFocus(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -283,10 +291,15 @@ void SdlBackend::PollEvents() {
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERFOREGROUND:
                 PushFocus(ev.type == SDL_APP_DIDENTERFOREGROUND);
+                redraw_ = true;
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 DropTextures();  // their pixels are gone; they are made again on use
+                redraw_ = true;
+                break;
+            case SDL_DISPLAYEVENT:
+                redraw_ = true;  // a display came, went or turned
                 break;
             default:
                 break;

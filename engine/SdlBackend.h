@@ -83,17 +83,22 @@ class SdlBackend : public Backend {
     bool Screenshot(const fs::path& file) override;
     int PlayClip(const AudioClip& clip, bool loop, float volume) override;
     void StopChannel(int channel) override;
+    void PauseChannel(int channel, bool pause) override;
     void SetChannelVolume(int channel, float volume) override;
     void ReleaseClip(const AudioClip& clip) override;
     void SetFullscreen(bool on) override;
     bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
     bool draws() const override { return true; }
+    uint64_t framesShown() const override { return shown_; }
+    void RequestRedraw() override { redraw_ = true; }
+    void ScreenChanged() override;
     const char* name() const override { return "sdl"; }
 
   private:
     struct FileTexture {
         TexPtr tex;  // null when the file could not be loaded
+        uint64_t lastUsed = 0;
     };
     struct ProceduralTexture {
         std::weak_ptr<Texture> owner;
@@ -141,7 +146,21 @@ class SdlBackend : public Backend {
     // Ends a press whose release will never come (the window lost focus meanwhile).
     void ReleasePointer();
     void PushFocus(bool gained);
+    // What of an item's look can change behind the same pointers: its texture's version and
+    // a reveal material's values.
+    struct ItemState {
+        const Texture* texture = nullptr;
+        uint64_t version = 0;
+        float alpha = 0;
+        uint32_t fg = 0, bg = 0;
+        bool operator==(const ItemState&) const = default;
+    };
+    static ItemState StateOf(const DrawItem& item);
+    // Whether items look exactly as the last frame shown.
+    bool SameAsShown(const std::vector<DrawItem>& items) const;
     void KeepLast(const std::vector<DrawItem>& items);
+    // Lets go of the pictures and texts not drawn since the frame `since`.
+    void ReleaseUnused(uint64_t since);
     void DrawItems(std::span<const DrawItem> items);
     void DrawSprite(const DrawItem& item);
     void DrawRect(const DrawItem& item);
@@ -172,10 +191,16 @@ class SdlBackend : public Backend {
     RendererPtr renderer_;
     int pixelW_ = 0, pixelH_ = 0;
     bool snapToPixels_ = false;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0;  // frames drawn
+    uint64_t shown_ = 0;
+    bool redraw_ = true;  // the system asked for the window to be drawn again
+    // The frame of the last screen change whose unused pictures are still to be let go.
+    uint64_t changedAt_ = 0;
+    bool releasePending_ = false;
     // The last frame's items, for a screenshot: slots past lastCount_ keep their text room
     // (their pictures are let go), so that copying a frame in allocates nothing once warm.
     std::vector<DrawItem> last_;
+    std::vector<ItemState> lastState_;
     size_t lastCount_ = 0;
 
     // Pointer: one at a time (a mouse button or the first finger down).
@@ -189,7 +214,7 @@ class SdlBackend : public Backend {
     // rather than by its file name.
     struct FileTextureOf {
         std::weak_ptr<Texture> owner;
-        SDL_Texture* tex = nullptr;
+        FileTexture* entry = nullptr;  // in fileTextures_
     };
     std::unordered_map<const Texture*, FileTextureOf> fileTextureOf_;
     std::string textKey_;  // the key of the text being looked up, kept for its room

@@ -22,6 +22,8 @@ constexpr int kDiscSize = 128;  // the anti-aliased disc that rounded corners ar
 constexpr uint64_t kTextKeepFrames = 300;
 constexpr uint64_t kRevealKeepFrames = 120;
 constexpr uint64_t kSweepEvery = 60;
+// Frames drawn after a screen change before what the new screen has not drawn is let go.
+constexpr uint64_t kReleaseAfter = 30;
 // Swept text entries kept for reuse: more than a counter changing every frame makes between
 // two sweeps.
 constexpr size_t kSpareTexts = 128;
@@ -30,16 +32,78 @@ constexpr size_t kSpareTexts = 128;
 
 void SdlBackend::Render(const std::vector<DrawItem>& items) {
     if (!renderer_) return;
+    // A still screen (the chart, the parents' corner) is not drawn again: the window keeps
+    // the picture until the system asks for it anew.
+    if (!redraw_ && SameAsShown(items)) return;
+    redraw_ = false;
     ++frame_;
     KeepLast(items);
     DrawItems(items);
     SDL_RenderPresent(renderer_.get());
+    ++shown_;
+    if (releasePending_ && frame_ >= changedAt_ + kReleaseAfter) {
+        releasePending_ = false;
+        ReleaseUnused(changedAt_);
+    }
     if (frame_ % kSweepEvery == 0) Sweep();
+}
+
+void SdlBackend::ScreenChanged() {
+    changedAt_ = frame_;
+    releasePending_ = true;
+}
+
+SdlBackend::ItemState SdlBackend::StateOf(const DrawItem& item) {
+    ItemState s;
+    const Material* mat = item.material.get();
+    const TexturePtr& tex = mat && mat->mainTexture() ? mat->mainTexture()
+                            : item.sprite             ? item.sprite->texture
+                                                      : TexturePtr();
+    if (tex) {
+        s.texture = tex.get();
+        s.version = tex->version;
+    }
+    if (mat && mat->shader() == "reveal") {
+        s.alpha = mat->GetFloat("_Alpha");
+        s.fg = Pack(ToSdl(mat->GetColor("_Color")));
+        s.bg = Pack(ToSdl(mat->GetColor("_ColorBg")));
+    }
+    return s;
+}
+
+bool SdlBackend::SameAsShown(const std::vector<DrawItem>& items) const {
+    if (shown_ == 0 || items.size() != lastCount_) return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& a = items[i];
+        const DrawItem& b = last_[i];
+        if (a.kind != b.kind || a.sprite != b.sprite || a.material != b.material ||
+            a.cornerRadius != b.cornerRadius || a.fontSize != b.fontSize || a.font != b.font ||
+            a.alignment != b.alignment || a.bold != b.bold) {
+            return false;
+        }
+        const Affine &m = a.toCanvas, &n = b.toCanvas;
+        if (m.a != n.a || m.b != n.b || m.c != n.c || m.d != n.d || m.tx != n.tx || m.ty != n.ty)
+            return false;
+        if (a.local.x != b.local.x || a.local.y != b.local.y || a.local.width != b.local.width ||
+            a.local.height != b.local.height) {
+            return false;
+        }
+        if (a.color.r != b.color.r || a.color.g != b.color.g || a.color.b != b.color.b ||
+            a.color.a != b.color.a || a.text != b.text) {
+            return false;
+        }
+        if (!(StateOf(a) == lastState_[i])) return false;
+    }
+    return true;
 }
 
 void SdlBackend::KeepLast(const std::vector<DrawItem>& items) {
     if (last_.size() < items.size()) last_.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) last_[i] = items[i];
+    if (lastState_.size() < items.size()) lastState_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        last_[i] = items[i];
+        lastState_[i] = StateOf(items[i]);
+    }
     for (size_t i = items.size(); i < lastCount_; ++i) {
         last_[i].sprite.reset();
         last_[i].material.reset();
@@ -195,7 +259,8 @@ SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
     auto known = fileTextureOf_.find(t.get());
     if (known != fileTextureOf_.end() && !known->second.owner.owner_before(t) &&
         !t.owner_before(known->second.owner)) {
-        return known->second.tex;  // the same object as last time
+        known->second.entry->lastUsed = frame_;
+        return known->second.entry->tex.get();  // the same object as last time
     }
     std::string key = t->file.string();
     auto it = fileTextures_.find(key);
@@ -211,7 +276,8 @@ SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
         }
         it = fileTextures_.find(key);
     }
-    fileTextureOf_[t.get()] = FileTextureOf{t, it->second.tex.get()};
+    it->second.lastUsed = frame_;
+    fileTextureOf_[t.get()] = FileTextureOf{t, &it->second};
     return it->second.tex.get();
 }
 
@@ -322,6 +388,30 @@ void SdlBackend::DropTextures() {
     reveals_.clear();
     texts_.clear();
     disc_.reset();
+}
+
+// Pictures (and texts, reveal compositions, reveal fields) that the screen in place has not
+// drawn since it came, while the ones it shares with the last screen (the glyphs, the pets)
+// stay; a picture needed again later is loaded again then.
+void SdlBackend::ReleaseUnused(uint64_t since) {
+    const auto unused = [since](uint64_t lastUsed) { return lastUsed <= since; };
+    std::erase_if(fileTextureOf_,
+                  [&](const auto& kv) { return unused(kv.second.entry->lastUsed); });
+    std::erase_if(fileTextures_, [&](const auto& kv) { return unused(kv.second.lastUsed); });
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        auto next = std::next(it);
+        if (unused(it->second.lastUsed)) {
+            if (spareTexts_.size() < kSpareTexts) {
+                spareTexts_.push_back(texts_.extract(it));
+                spareTexts_.back().mapped().tex.reset();
+            } else {
+                texts_.erase(it);
+            }
+        }
+        it = next;
+    }
+    std::erase_if(reveals_, [&](const auto& kv) { return unused(kv.second.lastUsed); });
+    std::erase_if(procTextures_, [&](const auto& kv) { return unused(kv.second.lastUsed); });
 }
 
 // Forgets textures nobody drew for a while (texts, reveal compositions, procedural pictures

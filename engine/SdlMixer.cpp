@@ -114,6 +114,16 @@ void SdlBackend::StopChannel(int handle) {
     channels_[static_cast<size_t>(channel)].serial = 0;
 }
 
+void SdlBackend::PauseChannel(int handle, bool pause) {
+    int channel = ChannelOf(handle);
+    if (channel < 0) return;
+    if (pause) {
+        Mix_Pause(channel);
+    } else {
+        Mix_Resume(channel);
+    }
+}
+
 void SdlBackend::SetChannelVolume(int handle, float volume) {
     int channel = ChannelOf(handle);
     if (channel < 0) return;

@@ -107,6 +107,7 @@ void Tweens::Step(float dt) {
             t->killed_ = true;
             continue;
         }
+        if (t->hasTarget_ && t->target_->heldInHierarchy()) continue;
         t->elapsed_ += dt;
         // a small tolerance: sixty steps of 1/60 s make one second
         float k = t->duration_ <= 0 || t->elapsed_ >= t->duration_ - 1e-5f

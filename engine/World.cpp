@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/Backend.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -72,6 +74,12 @@ void World::RunRoutines(WaitKind kind) {
             continue;
         }
         auto& p = r->handle.promise();
+        if (owner->gameObject()->heldInHierarchy()) {
+            // Held: no time passes for it.
+            if (kind == WaitKind::Seconds && p.wait == WaitKind::Seconds)
+                p.until += Time::deltaTime();
+            continue;
+        }
         bool ready = false;
         if (kind == WaitKind::EndOfFrame) {
             ready = p.wait == WaitKind::EndOfFrame;
@@ -183,6 +191,7 @@ void World::ProcessSceneChanges() {
             }
             for (Scene* s : old) UnloadScene(s);
             BuildScene(name, true);
+            if (Backend* b = Engine::backend()) b->ScreenChanged();
         } else {
             Log::Info("scene not found: " + name);
         }
@@ -197,6 +206,7 @@ void World::ProcessSceneChanges() {
         if (!op->allowSceneActivation) continue;
         Scene* s = BuildScene(op->name_, false);
         if (s && !active) active = s;
+        if (Backend* b = Engine::backend()) b->ScreenChanged();
         op->progress_ = 1.0f;
         op->done_ = true;
     }
@@ -220,6 +230,7 @@ void World::Reset() {
     pendingStart.clear();
     destroyQueue.clear();
     componentDestroyQueue.clear();
+    screenHolds.clear();
     Tweens::Clear();
 }
 

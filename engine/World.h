@@ -39,6 +39,8 @@ class World {
 
     std::vector<std::unique_ptr<RunningRoutine>> routines;
     std::vector<Ref<GameObject>> destroyQueue;
+    // The roots each SceneManager::HoldScreens held, innermost last.
+    std::vector<std::vector<Ref<GameObject>>> screenHolds;
     std::vector<Ref<Component>> componentDestroyQueue;
 
     // Called by the frame loop.

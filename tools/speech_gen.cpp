@@ -11,8 +11,10 @@
 // tones (-x); each syllable is spoken apart in a level tone; Praat gives every syllable the
 // contour, length and loudness of its tone (the shaping file) and joins them. Letter clips and
 // one-syllable word clips are then measured by Praat's pitch tracker and must show their tone
-// (a word's tone is its "pitch"). A clip is rendered again only when its line, the shaping
-// file or the Praat script changed.
+// (a word's tone is its "pitch") and be voiced long enough; the voice must set in later after
+// an aspirated initial than after its unaspirated partner, er must fall in its third formant,
+// and no phrase may break off inside (SoundCheck). A clip is rendered again only when its
+// line, the shaping file or the Praat script changed.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -148,8 +150,10 @@ nlohmann::json ReadJson(const fs::path& file) {
 // Every sound name the content asks for must be spoken by the manifest.
 // What the tone check needs to know of the content.
 struct Content {
-    std::map<long, int> letterTypes;       // by letter id
-    std::map<std::string, int> wordTones;  // by the word's sound name
+    std::map<long, int> letterTypes;          // by letter id
+    std::map<long, std::string> letterNames;  // by letter id
+    std::map<std::string, int> wordTones;     // by the word's sound name
+    std::map<std::string, long> wordFirst;    // the word's first letter, by its sound name
 };
 
 Content CheckContent(const std::vector<Entry>& entries, const fs::path& manifest,
@@ -172,6 +176,8 @@ Content CheckContent(const std::vector<Entry>& entries, const fs::path& manifest
             types[id] = j.contains("letterType") && j["letterType"].is_number_integer()
                             ? j["letterType"].get<int>()
                             : -1;
+            if (j.contains("letter") && j["letter"].is_string())
+                content.letterNames[id] = j["letter"].get<std::string>();
             for (int tone = 0; tone <= 4; ++tone)
                 require(file, std::to_string(id) + "-" + std::to_string(tone));
             // A spelled word reads an initial by its short, light spelling sound.
@@ -187,6 +193,11 @@ Content CheckContent(const std::vector<Entry>& entries, const fs::path& manifest
             require(file, j["audio"].get<std::string>());
             if (j.contains("pitch") && j["pitch"].is_number_integer())
                 content.wordTones[j["audio"].get<std::string>()] = j["pitch"].get<int>();
+            long first = 0;
+            if (j.contains("letter") && j["letter"].is_array() && !j["letter"].empty() &&
+                j["letter"][0].is_string() &&
+                tools::ParseInt(j["letter"][0].get<std::string>(), first))
+                content.wordFirst[j["audio"].get<std::string>()] = first;
         }
     }
     return content;
@@ -260,8 +271,18 @@ struct Shaping {
     ToneShape neutral;
     std::map<std::string, double> neutralAfter;  // level after the tone of these digits
     double inner = 1;
+    // A clip of one syllable in a full tone: its voiced part's length factor and the least
+    // seconds it lasts (in tone 3 and in the other tones).
+    double single = 1, singleHold = 0, singleHold3 = 0;
     double syllableGap = 0, pauseGap = 0;
-    std::map<std::string, Pad> pads;  // by name prefix, "*" for any
+    // Where syllables of a phrase meet: the sound kept beyond their loud part, and how far
+    // below its loudest the end of a syllable followed by another may lie.
+    double join = 0.02, joinTailDb = 35;
+    // Length of the consonant before the voice, by the phonemes a syllable begins with.
+    std::map<std::string, double> onsets;
+    double rhoticHz = 0, rhoticAlone = 0, rhoticAfter = 0;
+    std::vector<std::pair<long, long>> pairs;  // unaspirated and aspirated initial, by id
+    std::map<std::string, Pad> pads;           // by name prefix, "*" for any
     std::vector<std::string> plain;
     std::map<std::string, double> checks;
     std::string text;  // the whole file, part of every shaped clip's key
@@ -289,6 +310,15 @@ struct Shaping {
     }
 };
 
+constexpr const char* kCheckNames[] = {"level",   "high",     "rise",  "fall", "middle",
+                                       "voicing", "voicing3", "onset", "f3",   "gap"};
+
+std::string CheckNames() {
+    std::string names;
+    for (const char* c : kCheckNames) names += std::string(names.empty() ? "" : "|") + c;
+    return names;
+}
+
 bool IsDigits(const std::string& s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -313,8 +343,8 @@ Shaping ParseShaping(const fs::path& path) {
         std::vector<std::string> f;
         for (const std::string& field : tools::SplitTabs(line.text))
             f.emplace_back(tools::Trim(field));
-        auto need = [&](size_t n, const char* form) {
-            if (f.size() != n) fail(std::string("expected ") + form);
+        auto need = [&](size_t n, const std::string& form) {
+            if (f.size() != n) fail("expected " + form);
         };
         auto number = [&](size_t i, double lo, double hi) {
             double v = 0;
@@ -373,10 +403,33 @@ Shaping ParseShaping(const fs::path& path) {
         } else if (key == "inner") {
             need(2, "inner<TAB>LENGTH");
             sh.inner = number(1, 0.3, 2);
+        } else if (key == "single") {
+            need(4, "single<TAB>LENGTH<TAB>LEAST_SECONDS<TAB>LEAST_SECONDS_IN_TONE_3");
+            sh.single = number(1, 0.3, 4);
+            sh.singleHold = number(2, 0, 2);
+            sh.singleHold3 = number(3, 0, 2);
+        } else if (key == "join") {
+            need(3, "join<TAB>SECONDS<TAB>TAIL_DB");
+            sh.join = number(1, 0, 0.1);
+            sh.joinTailDb = number(2, 10, 60);
+        } else if (key == "onset") {
+            need(3, "onset<TAB>PHONEMES<TAB>SECONDS");
+            if (f[1].empty() || f[1].find_first_of("0123456789' ") != std::string::npos)
+                fail("'" + f[1] + "' is not the phonemes a syllable begins with");
+            sh.onsets[f[1]] = number(2, 0.01, 0.4);
+        } else if (key == "rhotic") {
+            need(4, "rhotic<TAB>F3_HZ<TAB>FROM_ALONE<TAB>FROM_AFTER_A_VOWEL");
+            sh.rhoticHz = number(1, 1000, 3500);
+            sh.rhoticAlone = number(2, 0, 0.9);
+            sh.rhoticAfter = number(3, 0, 0.9);
+        } else if (key == "pair") {
+            need(3, "pair<TAB>UNASPIRATED_ID<TAB>ASPIRATED_ID");
+            sh.pairs.emplace_back(static_cast<long>(number(1, 1, 999)),
+                                  static_cast<long>(number(2, 1, 999)));
         } else if (key == "gap") {
             need(3, "gap<TAB>syllable or pause<TAB>SECONDS");
             if (f[1] == "syllable")
-                sh.syllableGap = number(2, 0, 2);
+                sh.syllableGap = number(2, -0.05, 2);
             else if (f[1] == "pause")
                 sh.pauseGap = number(2, 0, 2);
             else
@@ -388,11 +441,11 @@ Shaping ParseShaping(const fs::path& path) {
             need(2, "plain<TAB>NAME_PREFIX");
             sh.plain.push_back(f[1]);
         } else if (key == "check") {
-            need(3, "check<TAB>level|high|rise|fall|middle<TAB>NUMBER");
-            static const std::set<std::string> kChecks = {"level", "high", "rise", "fall",
-                                                          "middle"};
+            need(3, "check<TAB>" + CheckNames() + "<TAB>NUMBER");
+            static const std::set<std::string> kChecks(std::begin(kCheckNames),
+                                                       std::end(kCheckNames));
             if (!kChecks.count(f[1])) fail("unknown check '" + f[1] + "'");
-            sh.checks[f[1]] = number(2, 0, 24);
+            sh.checks[f[1]] = f[1] == "f3" ? number(2, 500, 4000) : number(2, 0, 24);
         } else {
             fail("unknown setting '" + key + "'");
         }
@@ -406,7 +459,7 @@ Shaping ParseShaping(const fs::path& path) {
     if (!sh.neutralAfter.count("-")) missing("neutral level after - (a first syllable)");
     for (const char* t : {"55", "35", "214", "51"})
         if (!sh.tones.count(t)) missing(std::string("tone ") + t);
-    for (const char* c : {"level", "high", "rise", "fall", "middle"})
+    for (const char* c : kCheckNames)
         if (!sh.checks.count(c)) missing(std::string("check ") + c);
     return sh;
 }
@@ -495,14 +548,22 @@ std::vector<Syllable> SyllablesOf(const std::string& phonemes, std::string& prob
 
 struct Figures {
     double clip = 0;         // seconds of the whole clip
-    double voiced = 0;       // seconds of the longest voiced stretch
+    double voiced = 0;       // seconds of the loud part of the longest voiced stretch
     std::vector<double> st;  // 21 points over it, semitones re 100 Hz; NaN where unvoiced
+    // NaN where not measured:
+    double voicing = std::nan("");  // seconds of the longest voiced stretch
+    double onset = std::nan("");    // seconds from the first sound to the voice
+    double f3Start = std::nan(""), f3End = std::nan("");  // Hz, third formant
+    double gap = std::nan("");  // longest silence inside a phrase, seconds
     bool ok() const { return !st.empty(); }
     std::string Text() const {
         std::ostringstream o;
         o.setf(std::ios::fixed);
         o.precision(3);
-        o << clip << " " << voiced;
+        if (ok())
+            o << clip << " " << voiced;
+        else
+            o << "-";
         o.precision(1);
         for (double v : st) {
             o << " ";
@@ -511,38 +572,84 @@ struct Figures {
             else
                 o << v;
         }
+        auto extra = [&](const char* key, double v, int precision) {
+            if (std::isnan(v)) return;
+            o.precision(precision);
+            o << " " << key << "=" << v;
+        };
+        extra("voicing", voicing, 3);
+        extra("onset", onset, 3);
+        extra("f3a", f3Start, 0);
+        extra("f3b", f3End, 0);
+        extra("gap", gap, 3);
         return o.str();
     }
+    // The text of Text(); a clip measured only for its gaps has no pitch points ("-").
     static Figures Parse(const std::string& text) {
         Figures f;
         std::vector<std::string> w = tools::SplitWhitespace(text);
-        if (w.size() != 23 || !tools::ParseDouble(w[0], f.clip) ||
-            !tools::ParseDouble(w[1], f.voiced))
-            return {};
-        for (size_t i = 2; i < w.size(); ++i) {
+        size_t i = 0;
+        if (!w.empty() && w[0] == "-") {
+            i = 1;
+        } else {
+            if (w.size() < 23 || !tools::ParseDouble(w[0], f.clip) ||
+                !tools::ParseDouble(w[1], f.voiced))
+                return {};
+            for (i = 2; i < 23; ++i) {
+                double v = 0;
+                f.st.push_back(w[i] == "u" || !tools::ParseDouble(w[i], v) ? std::nan("") : v);
+            }
+        }
+        for (; i < w.size(); ++i) {
+            size_t eq = w[i].find('=');
             double v = 0;
-            f.st.push_back(w[i] == "u" || !tools::ParseDouble(w[i], v) ? std::nan("") : v);
+            if (eq == std::string::npos || !tools::ParseDouble(w[i].substr(eq + 1), v)) continue;
+            std::string key = w[i].substr(0, eq);
+            if (key == "voicing") f.voicing = v;
+            if (key == "onset") f.onset = v;
+            if (key == "f3a") f.f3Start = v;
+            if (key == "f3b") f.f3End = v;
+            if (key == "gap") f.gap = v;
         }
         return f;
     }
 };
 
-// Parses Praat's "measure V D" and "st ..." lines.
+// Parses Praat's "measure V D", "st ...", "voicing V", "onset V", "f3 A B" and "gap V" lines.
 Figures ParseMeasure(const std::string& out) {
     std::istringstream in(out);
     std::string line, voiced, clip, st;
+    Figures extra;
+    auto value = [](const std::string& word, double& into) {
+        double v = 0;
+        if (tools::ParseDouble(word, v)) into = v;
+    };
     while (std::getline(in, line)) {
-        if (line.rfind("measure ", 0) == 0) {
-            std::vector<std::string> w = tools::SplitWhitespace(line);
-            if (w.size() >= 3) {
-                voiced = w[1];
-                clip = w[2];
-            }
-        } else if (line.rfind("st ", 0) == 0) {
+        std::vector<std::string> w = tools::SplitWhitespace(line);
+        if (w.empty()) continue;
+        if (w[0] == "measure" && w.size() >= 3) {
+            voiced = w[1];
+            clip = w[2];
+        } else if (w[0] == "st") {
             st = line.substr(3);
+        } else if (w[0] == "voicing" && w.size() >= 2) {
+            value(w[1], extra.voicing);
+        } else if (w[0] == "onset" && w.size() >= 2) {
+            value(w[1], extra.onset);
+        } else if (w[0] == "f3" && w.size() >= 3) {
+            value(w[1], extra.f3Start);
+            value(w[2], extra.f3End);
+        } else if (w[0] == "gap" && w.size() >= 2) {
+            value(w[1], extra.gap);
         }
     }
-    return Figures::Parse(clip + " " + voiced + " " + st);
+    Figures f = clip.empty() ? Figures{} : Figures::Parse(clip + " " + voiced + " " + st);
+    f.voicing = extra.voicing;
+    f.onset = extra.onset;
+    f.f3Start = extra.f3Start;
+    f.f3End = extra.f3End;
+    f.gap = extra.gap;
+    return f;
 }
 
 // Whether figures show tone `tone`; otherwise what they show instead. Points 2..18 of 0..20
@@ -609,7 +716,7 @@ std::string ToneProblem(int tone, const Figures& f, const Shaping& sh) {
 // ---------------------------------------------------------------------------------------------
 // Clips
 
-constexpr const char* kCacheHeader = "# speech_gen clips v3";
+constexpr const char* kCacheHeader = "# speech_gen clips v4";
 
 struct Cached {
     std::string key;
@@ -696,25 +803,72 @@ class Speaker {
         return cmd;
     }
 
+    // The phonemes of a syllable without its stress marks.
+    static std::string Bare(const std::string& phonemes) {
+        std::string b;
+        for (char c : phonemes)
+            if (c != '\'' && c != ',') b += c;
+        return b;
+    }
+
+    // The length the consonant before the voice is given, or 0 to keep it.
+    double OnsetOf(const Syllable& s) const {
+        std::string bare = Bare(s.phonemes);
+        size_t best = 0;
+        double seconds = 0;
+        for (const auto& [prefix, length] : _sh.onsets)
+            if (prefix.size() > best && bare.compare(0, prefix.size(), prefix) == 0) {
+                best = prefix.size();
+                seconds = length;
+            }
+        return seconds;
+    }
+
+    // Where the r-colour begins over the voiced part: er itself, or an r after a vowel (the
+    // final r of a syllable such as huir); negative for a syllable without r-colour.
+    double RhoticFrom(const Syllable& s) const {
+        if (_sh.rhoticHz <= 0) return -1;
+        std::string bare;
+        for (char c : Bare(s.phonemes))
+            if (c < '0' || c > '9') bare += c;
+        if (bare.rfind("@r", 0) == 0) return _sh.rhoticAlone;
+        if (bare.find("@r") != std::string::npos) return _sh.rhoticAfter;
+        return -1;
+    }
+
+    bool HasRhotic(const Work& w) const {
+        for (const auto& phrase : w.phrases)
+            for (const Syllable& s : phrase)
+                if (RhoticFrom(s) >= 0) return true;
+        return false;
+    }
+
     // The job for the Praat script: every syllable after its gap, with its tone's shape.
     std::string Job(const Work& w, const fs::path& out, bool measure) const {
         Pad pad = _sh.PadOf(w.entry->name);
         std::ostringstream j;
         j.precision(6);
-        j << "out\t" << out.string() << "\n";
+        // Praat reads a relative path from the script's folder.
+        j << "out\t" << fs::absolute(out).string() << "\n";
         j << "range\t" << _sh.lowHz << " " << _sh.highHz << "\n";
         j << "pad\t" << pad.lead << " " << pad.tail << "\n";
         j << "measure\t" << (measure ? 1 : 0) << "\n";
+        if (measure && HasRhotic(w)) j << "formant\t1\n";
         if (w.entry->voice == "recorded") {
             j << "file\t" << fs::absolute(_manifestDir / w.entry->text).string() << "\n";
             j << "shape\t0 1 0\n";
             return j.str();
         }
+        const bool single = w.phrases.size() == 1 && w.phrases[0].size() == 1;
         for (size_t p = 0; p < w.phrases.size(); ++p) {
             const std::vector<Syllable>& phrase = w.phrases[p];
+            j << "phrase\n";
             for (size_t k = 0; k < phrase.size(); ++k) {
                 const Syllable& s = phrase[k];
                 double gap = k > 0 ? _sh.syllableGap : p > 0 ? _sh.pauseGap : 0;
+                // Syllables of a phrase meet closely: little is kept beyond their sound.
+                double trimLead = k > 0 ? _sh.join : 0.02;
+                double trimTail = k + 1 < phrase.size() ? _sh.join : 0.02;
                 ToneShape shape;
                 auto it = _sh.tones.find(s.tone);
                 if (it != _sh.tones.end()) {
@@ -728,7 +882,19 @@ class Speaker {
                     shape.contour = {{0, l}, {1, l}};
                 }
                 if (k + 1 < phrase.size()) shape.length *= _sh.inner;
+                double hold = 0;
+                if (single && it != _sh.tones.end()) {
+                    shape.length *= _sh.single;
+                    hold = s.tone == "214" ? _sh.singleHold3 : _sh.singleHold;
+                }
                 j << "file\t" << fs::absolute(SyllableWav(*w.entry, s)).string() << "\n";
+                if (trimLead != 0.02 || trimTail != 0.02)
+                    j << "trim\t" << trimLead << " " << trimTail << " "
+                      << (k + 1 < phrase.size() ? _sh.joinTailDb : 35) << "\n";
+                if (double onset = OnsetOf(s); onset > 0) j << "onset\t" << onset << "\n";
+                if (hold > 0) j << "hold\t" << hold << "\n";
+                if (double from = RhoticFrom(s); from >= 0)
+                    j << "rhotic\t" << _sh.rhoticHz << " " << from << "\n";
                 j << "shape\t" << gap << " " << shape.length << " " << shape.gainDb;
                 for (auto [t, l] : shape.contour) j << " " << t << " " << l;
                 j << "\n";
@@ -793,6 +959,150 @@ int ToneNumber(const std::string& digits) {
     static const std::map<std::string, int> kTones = {{"55", 1}, {"35", 2}, {"214", 3}, {"51", 4}};
     auto it = kTones.find(digits);
     return it == kTones.end() ? 0 : it->second;
+}
+
+std::string Fixed(double v, int precision) {
+    std::ostringstream o;
+    o.setf(std::ios::fixed);
+    o.precision(precision);
+    o << v;
+    return o.str();
+}
+
+// The checks of what is heard beyond the tone: how long the syllables of letters and
+// one-syllable words are voiced, how much later the voice sets in after an aspirated
+// initial than after its unaspirated partner, that er falls in its third formant, and that
+// the syllables of a phrase join without a gap. Prints the figures; every failure is added
+// to failures (by manifest line) and its clip to failed.
+void SoundCheck(const std::map<std::string, std::string>& figures, const Content& content,
+                const Shaping& sh, const std::map<std::string, const Entry*>& byName,
+                std::map<int, std::string>& failures, std::set<std::string>& failed) {
+    auto fail = [&](const std::string& name, const std::string& problem) {
+        std::string& text = failures[byName.at(name)->line];
+        text += (text.empty() ? "" : "; ") + name + " " + problem;
+        failed.insert(name);
+    };
+    std::set<long> paired;
+    for (auto [a, b] : sh.pairs) paired.insert({a, b});
+    // Voice onsets by group (letters, spelling, words) and initial: (sum, count, a clip).
+    struct Onsets {
+        double sum = 0;
+        int count = 0;
+        std::string clip;
+    };
+    std::map<std::string, std::map<long, Onsets>> onsets;
+    std::map<int, std::vector<double>> voicingByTone;
+    double longestGap = -1;
+    std::string longestGapClip;
+    std::vector<std::string> rhotic;
+    for (const auto& [name, text] : figures) {
+        if (text.empty()) continue;
+        size_t space = text.find(' ');
+        if (space == std::string::npos) continue;
+        std::string spoken = text.substr(0, space);
+        Figures f = Figures::Parse(text.substr(space + 1));
+        const Entry& e = *byName.at(name);
+        auto [id, letterTone] = LetterClip(name);
+        bool wordClip = content.wordTones.count(name) > 0;
+        bool spell = name.rfind("spell/", 0) == 0;
+        // Voicing: every letter clip and every word clip of one syllable.
+        if (id >= 0 || (wordClip && (spoken != "-" || e.voice == "recorded"))) {
+            int tone = e.voice == "recorded"
+                           ? (id >= 0 ? std::max(letterTone, 1) : content.wordTones.at(name))
+                           : ToneNumber(spoken);
+            double need = sh.checks.at(tone == 3 ? "voicing3" : "voicing");
+            if (std::isnan(f.voicing) || f.voicing < need)
+                fail(name, "is voiced for " + Fixed(f.voicing, 3) + " s (at least " +
+                               Fixed(need, 2) + " s in tone " + std::to_string(tone) + ")");
+            if (!std::isnan(f.voicing)) voicingByTone[tone].push_back(f.voicing);
+        }
+        // Voice onsets of the paired initials.
+        long initial = -1;
+        std::string group;
+        if (id >= 0 && paired.count(id)) {
+            initial = id;
+            group = "letters";
+        } else if (spell) {
+            long n = 0;
+            if (tools::ParseInt(name.substr(6), n) && paired.count(n)) {
+                initial = n;
+                group = "spelling";
+            }
+        } else if (wordClip && content.wordFirst.count(name) &&
+                   paired.count(content.wordFirst.at(name))) {
+            initial = content.wordFirst.at(name);
+            group = "words";
+        }
+        if (initial >= 0) {
+            if (std::isnan(f.onset)) {
+                fail(name, "has no voice onset to measure");
+            } else {
+                Onsets& o = onsets[group][initial];
+                o.sum += f.onset;
+                ++o.count;
+                if (o.clip.empty()) o.clip = name;
+            }
+        }
+        // er's r-colour.
+        if (!std::isnan(f.f3End)) {
+            rhotic.push_back(name + " " + Fixed(f.f3Start, 0) + "->" + Fixed(f.f3End, 0));
+            if (f.f3End > sh.checks.at("f3"))
+                fail(name, "keeps its third formant at " + Fixed(f.f3End, 0) +
+                               " Hz at the end (at most " + Fixed(sh.checks.at("f3"), 0) +
+                               " Hz: er has no r-colour)");
+        }
+        // Joins inside a phrase.
+        if (!std::isnan(f.gap)) {
+            if (f.gap > longestGap) {
+                longestGap = f.gap;
+                longestGapClip = name;
+            }
+            if (f.gap > sh.checks.at("gap"))
+                fail(name, "has a silence of " + Fixed(f.gap, 3) + " s inside a phrase (at most " +
+                               Fixed(sh.checks.at("gap"), 3) + " s)");
+        }
+    }
+    for (const auto& [tone, v] : voicingByTone) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        std::cout << "speech_gen: voicing, tone " << tone << ": " << v.size() << " clips, "
+                  << Fixed(*std::min_element(v.begin(), v.end()), 3) << " s shortest, "
+                  << Fixed(sum / static_cast<double>(v.size()), 3) << " s mean\n";
+    }
+    auto letterName = [&](long id) {
+        auto it = content.letterNames.find(id);
+        return it != content.letterNames.end() ? it->second : std::to_string(id);
+    };
+    const double needGap = sh.checks.at("onset");
+    for (auto [plain, aspirated] : sh.pairs) {
+        std::string line =
+            "speech_gen: voice onset " + letterName(plain) + "/" + letterName(aspirated) + ":";
+        for (const char* group : {"letters", "spelling", "words"}) {
+            auto g = onsets.find(group);
+            if (g == onsets.end() || !g->second.count(plain) || !g->second.count(aspirated))
+                continue;
+            const Onsets& a = g->second.at(plain);
+            const Onsets& b = g->second.at(aspirated);
+            double ma = a.sum / a.count, mb = b.sum / b.count;
+            double later = mb - ma;
+            line += std::string(" ") + group + " " + Fixed(ma * 1000, 0) + "/" +
+                    Fixed(mb * 1000, 0) + " ms (+" + Fixed(later * 1000, 0) + ")";
+            if (later < needGap)
+                fail(b.clip, std::string("the voice of the ") + group + " of " +
+                                 letterName(aspirated) + " sets in " + Fixed(later * 1000, 0) +
+                                 " ms later than after " + letterName(plain) + " (at least " +
+                                 Fixed(needGap * 1000, 0) + " ms: the aspiration is too short)");
+        }
+        std::cout << line << "\n";
+    }
+    if (!rhotic.empty()) {
+        std::cout << "speech_gen: third formant of er (Hz, start->end):";
+        for (const std::string& r : rhotic) std::cout << " " << r;
+        std::cout << "\n";
+    }
+    if (longestGap >= 0)
+        std::cout << "speech_gen: longest silence inside a phrase: " << Fixed(longestGap, 3)
+                  << " s (" << longestGapClip << ")\n";
 }
 
 struct Options {
@@ -937,13 +1247,16 @@ int Run(const Options& o) {
                 else if (std::string m = MandarinProblem(e.text, phonemes); !m.empty())
                     w.problem = "espeak-ng voice " + e.voice + ": '" + e.text + "' " + m;
             } else {
-                bool measure = toneToShow(e.name) >= 1;
+                // Letter, spelling and word clips are measured; every clip's joins are.
+                bool measure = toneToShow(e.name) >= 1 || LetterClip(e.name).first >= 0 ||
+                               e.name.rfind("spell/", 0) == 0;
                 std::string out = RunPraat(o.praat, jobDir / (Hex(Fnv(e.name)) + ".job"),
                                            speaker.Job(w, tmp, measure), w.problem);
-                if (w.problem.empty() && measure) {
+                if (w.problem.empty()) {
                     w.figures = ParseMeasure(out);
                     w.measured = true;
-                    if (!w.figures.ok()) w.problem = "praat measured nothing: " + Chomp(out);
+                    if (measure && !w.figures.ok())
+                        w.problem = "praat measured nothing: " + Chomp(out);
                 }
             }
             if (w.problem.empty() && (!fs::exists(tmp) || fs::file_size(tmp) <= 44))
@@ -1029,6 +1342,7 @@ int Run(const Options& o) {
     if (wordsChecked > 0)
         std::cout << "speech_gen: tone check: " << wordsPassed << " of " << wordsChecked
                   << " word clips show their word's tone\n";
+    SoundCheck(figures, content, sh, byName, failures, failedCheck);
 
     std::ostringstream cacheText;
     cacheText << kCacheHeader << "\n";

@@ -1,7 +1,16 @@
-// The browser test: headless Chromium loads the page, a touch starts the app, the road script
-// runs through the page's address and its trace is compared with the native app's; then the
-// page is reloaded and the chart must show the progress kept in IndexedDB; last, the save is
-// copied out of the browser and the native app must read the same progress from it.
+// The browser test: headless Chromium with touch, as a parent with a tablet meets the page.
+//  1. A first visit over a slowed network: the loading bar with its picture, files sent
+//     gzipped, then the page installable (Chromium's own checks) with its icons.
+//  2. The server stops; the page loads again from its offline copy and plays the road, whose
+//     trace must equal the native app's.
+//  3. A reload shows the progress kept in IndexedDB; the native app reads the same progress
+//     from the save copied out of the browser.
+//  4. Two tabs: the second waits on a friendly page, touching nothing, while the first earns a
+//     star and is killed in the frame the star is heard; the second takes over, and the star
+//     is there. A hung tab is taken over too.
+//  5. Quitting goes back to the touch-to-start page, and the app starts again from it.
+//  6. The hall at a tablet's sizes, a phone's and upright (the "turn the tablet" picture).
+// Every page: no errors, no console warnings.
 //
 //   node web/browser_test.mjs --site build-web/site --native build/pinyin-pets --work DIR
 import { spawn, spawnSync } from 'node:child_process';
@@ -20,16 +29,25 @@ const native = path.resolve(opts.native || path.join(root, 'build/pinyin-pets'))
 const chromium = opts.chromium || '/usr/bin/chromium';
 const seed = '11';
 // A landscape tablet; the page letterboxes the 16:9 canvas in it.
-const viewport = { width: 1280, height: 800, deviceScaleFactor: 1.6, hasTouch: true, isMobile: true };
+const tablet = { width: 1280, height: 800, deviceScaleFactor: 1.6, hasTouch: true, isMobile: true };
+const sizes = [
+  { name: 'tablet-1024x768', width: 1024, height: 768, deviceScaleFactor: 1 },
+  { name: 'tablet-2048x1536', width: 1024, height: 768, deviceScaleFactor: 2 },
+  { name: 'tablet-1280x800', width: 1280, height: 800, deviceScaleFactor: 1 },
+  { name: 'phone-landscape', width: 844, height: 390, deviceScaleFactor: 3 },
+  { name: 'tablet-portrait', width: 768, height: 1024, deviceScaleFactor: 2 },
+];
 
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
+const shot = (name) => path.join(work, name + '.png');
 
 const results = [];
 function check(name, ok, detail = '') {
   results.push({ name, ok });
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
 }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The events of a trace: its lines without their times. Log lines are the platform's own, and
 // the number of "save" lines depends on how fast the save writer is (a document still waiting
@@ -49,31 +67,69 @@ function runNative(script, dataDir, trace) {
   return { code: r.status, lines: (r.stdout || '').split('\n').filter(Boolean), err: r.stderr };
 }
 
-async function startServer() {
-  const server = spawn('python3', [path.join(here, 'serve.py'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// The server, on a port of its own choosing the first time and on the same one again (the
+// offline copy belongs to the address).
+async function startServer(port = 0) {
+  const server = spawn('python3', [path.join(here, 'serve.py'), site, String(port)],
+                       { stdio: ['ignore', 'pipe', 'pipe'] });
+  let errors = '';
+  server.stderr.on('data', (d) => { errors += d; });
   const url = await new Promise((resolve, reject) => {
     server.stdout.on('data', (d) => {
       const m = String(d).match(/http:\/\/127\.0\.0\.1:\d+\//);
       if (m) resolve(m[0]);
     });
-    server.on('exit', () => reject(new Error('server ended')));
+    server.on('exit', () => reject(new Error('server ended: ' + errors)));
     setTimeout(() => reject(new Error('server did not start')), 20000);
   });
-  return { server, url };
+  return { server, url, errors: () => errors };
+}
+async function stopServer(s) {
+  if (s.server.exitCode !== null) return;
+  const gone = new Promise((r) => s.server.on('exit', r));
+  s.server.kill();
+  await gone;
 }
 
-// Loads the page with the given address options, touches to start and waits for the app's
-// end; `during` gets the page while the app runs.
-async function runPage(page, url, query, during) {
+const problems = [];
+const warnings = [];
+// Every page is watched for errors and console warnings.
+async function newPage(viewport = tablet) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  // exit() ends the runtime by throwing ExitStatus, which reaches the page as an error.
+  page.on('pageerror', (e) => { if (!/ExitStatus/.test(e.message)) problems.push(e.message); });
+  page.on('console', (m) => {
+    // SDL's sound is played through a ScriptProcessorNode, which Chromium calls deprecated.
+    if (/ScriptProcessorNode is deprecated/.test(m.text())) return;
+    if (m.type() === 'warn' || m.type() === 'warning' || m.type() === 'error') {
+      warnings.push(m.text());
+      console.log('  page:', m.text());
+    }
+  });
+  return page;
+}
+
+// Loads the page with the given address options (unless `loaded`), touches to start and waits
+// for the app's end; `during` gets the page while the app runs.
+async function runPage(page, url, query, during, loaded = false) {
   const t0 = Date.now();
-  await page.goto(url + query, { waitUntil: 'load' });
+  if (!loaded) await page.goto(url + query, { waitUntil: 'load' });
   await page.waitForFunction('window.ppReady === true', { timeout: 120000 });
   const ready = Date.now() - t0;
   await page.tap('#start');
   const tapped = Date.now();
-  const duringDone = during ? during(page) : Promise.resolve();
-  await page.waitForFunction('window.ppExit !== null', { timeout: 600000, polling: 250 });
+  let failure = null;
+  const duringDone = (during ? during(page) : Promise.resolve()).catch((e) => { failure = e; });
+  await Promise.race([
+    page.waitForFunction('window.ppExit !== null', { timeout: 600000, polling: 250 }),
+    duringDone.then(() => { if (failure) throw failure; return new Promise(() => {}); }),
+  ]).catch(async (e) => {
+    const tail = await page.evaluate(() => (window.ppOutput || []).slice(-8)).catch(() => []);
+    throw new Error(`${query}: ${e.message}; last lines: ${tail.join(' | ')}`);
+  });
   await duringDone;
+  if (failure) throw failure;
   const out = await page.evaluate(() => ({ exit: window.ppExit, lines: window.ppOutput }));
   return { ...out, ready, tapped, ran: Date.now() - tapped };
 }
@@ -82,7 +138,11 @@ async function waitForLine(page, pattern, timeout = 120000) {
   await page.waitForFunction((p) => window.ppOutput.some((l) => new RegExp(p).test(l)), { timeout, polling: 100 }, pattern.source);
 }
 
-const { server, url } = await startServer();
+const visible = (page, sel) => page.$eval(sel, (e) => getComputedStyle(e).display !== 'none' && !e.hidden);
+
+let srv = await startServer();
+const url = srv.url;
+const port = new URL(url).port;
 const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
@@ -90,26 +150,95 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader',
          '--enable-unsafe-swiftshader', '--mute-audio'],
 });
-let failedHard = null;
+const timing = {};
 try {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  const problems = [];
-  // exit() ends the runtime by throwing ExitStatus, which reaches the page as an error.
-  page.on('pageerror', (e) => { if (!/ExitStatus/.test(e.message)) problems.push(e.message); });
-  page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'error') console.log('  page:', m.text()); });
+  // 1. The first visit, over a network of about 40 Mbit/s.
+  const page = await newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+                 { offline: false, latency: 20, downloadThroughput: 5e6, uploadThroughput: 1e6 });
+  let wire = 0;
+  cdp.on('Network.loadingFinished', (e) => { wire += e.encodedDataLength; });
+  const encodings = {};
+  page.on('response', (r) => { encodings[new URL(r.url()).pathname.slice(1)] = r.headers()['content-encoding'] || ''; });
+  // The bar's value as it changes.
+  await page.evaluateOnNewDocument(() => {
+    window.ppBarSeen = [];
+    const look = () => {
+      const bar = document.getElementById('bar');
+      if (bar) {
+        const v = Number(bar.getAttribute('aria-valuenow'));
+        if (window.ppBarSeen[window.ppBarSeen.length - 1] !== v) window.ppBarSeen.push(v);
+      }
+      if (!window.ppReady) setTimeout(look, 20);
+    };
+    setTimeout(look, 0);
+  });
+  const t0 = Date.now();
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => Number(document.getElementById('bar').getAttribute('aria-valuenow')) >= 40,
+                             { timeout: 60000, polling: 20 });
+  await page.screenshot({ path: shot('loading') });
+  const loadingText = await page.$eval('#start', (e) => e.innerText);
+  const runnerShown = await page.$eval('#runner', (e) => e.complete && e.naturalWidth > 0 && e.getBoundingClientRect().width > 0);
+  await page.waitForFunction('window.ppReady === true', { timeout: 120000 });
+  timing.firstVisitToReadyMs = Date.now() - t0;
+  await page.screenshot({ path: shot('start') });
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const seen = await page.evaluate(() => window.ppBarSeen);
+  const rising = seen.every((v, i) => i === 0 || v >= seen[i - 1]);
+  check('the loading bar fills from empty to full, with a picture and no bytes shown',
+        seen.length >= 4 && seen[0] < 20 && seen[seen.length - 1] === 100 && rising &&
+        !/\d+\s*\/\s*\d+|Downloading/i.test(loadingText) && runnerShown,
+        `values ${seen.join(' ')}`);
+  check('the program and its data come gzipped',
+        encodings['pinyin-pets.wasm'] === 'gzip' && encodings['pinyin-pets.data'] === 'gzip' &&
+        encodings['pinyin-pets.js'] === 'gzip',
+        `${(wire / 1e6).toFixed(1)} MB over the wire`);
+  timing.firstVisitWireBytes = wire;
 
-  // 1. The road on a fresh save, in the browser and natively.
-  const roadScript = path.join(root, 'tests/scripts/road_final.play');
+  // Installable: the offline copy's worker is active and Chromium finds nothing missing.
+  await page.waitForFunction(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    return !!(reg && reg.active && reg.active.state === 'activated');
+  }, { timeout: 60000, polling: 200 });
+  const installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+  const manifest = await cdp.send('Page.getAppManifest');
+  check('Chromium reports the page installable',
+        installErrors.length === 0 && manifest.errors.length === 0 && !!manifest.data,
+        JSON.stringify({ installErrors, manifestErrors: manifest.errors }));
+  const icons = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const want = m.icons.map((i) => ({ src: i.src, size: i.sizes }));
+    want.push({ src: document.querySelector('link[rel=apple-touch-icon]').getAttribute('href'), size: '180x180' });
+    const out = [];
+    for (const w of want) {
+      const r = await fetch(w.src);
+      const img = await createImageBitmap(await r.blob());
+      out.push({ src: w.src, ok: r.ok && `${img.width}x${img.height}` === w.size });
+    }
+    return { m, out };
+  });
+  check('the manifest asks for full screen in landscape, and every icon has its size',
+        icons.m.display === 'fullscreen' && icons.m.orientation === 'landscape' &&
+        icons.out.length >= 5 && icons.out.every((i) => i.ok),
+        icons.out.filter((i) => !i.ok).map((i) => i.src).join(' '));
+
+  // 2. No server: the road, from the offline copy.
+  await stopServer(srv);
   let hallAt = null;
+  const roadScript = path.join(root, 'tests/scripts/road_final.play');
   const road = await runPage(page, url, `?script=road_final.play&trace=1&seed=${seed}`, async (p) => {
     await waitForLine(p, /^\d+\.\d+ scene hall$/);
     hallAt = Date.now();
   });
+  const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
   const browserEvents = events(road.lines);
   const nativeRun = runNative(roadScript, path.join(work, 'native-data'), true);
   const nativeEvents = events(nativeRun.lines);
-  check('road script ends well in the browser', road.exit === 0, `exit ${road.exit}`);
+  check('offline, the page loads from its copy and the road script ends well', controlled && road.exit === 0,
+        `exit ${road.exit}`);
   check('road script ends well natively', nativeRun.code === 0, nativeRun.err.trim().split('\n').pop());
   const same = JSON.stringify(browserEvents) === JSON.stringify(nativeEvents);
   let firstDiff = '';
@@ -126,24 +255,20 @@ try {
         same ? `${browserEvents.length} events` : firstDiff);
   fs.writeFileSync(path.join(work, 'browser-trace.txt'), road.lines.join('\n') + '\n');
   fs.writeFileSync(path.join(work, 'native-trace.txt'), nativeRun.lines.join('\n') + '\n');
+  timing.offlineLoadToReadyMs = road.ready;
+  timing.touchToHallMs = hallAt ? hallAt - road.tapped : null;
+  timing.roadRunMs = road.ran;
+  srv = await startServer(port);
 
-  // 2. A reload: the chart shows the progress kept in IndexedDB.
+  // 3. A reload: the chart shows the progress kept in IndexedDB.
   const chart = await runPage(page, url, `?script=chart_progress.play&trace=1`, async (p) => {
     await waitForLine(p, /^\d+\.\d+ scene Alphabet$/);
-    await new Promise((r) => setTimeout(r, 900));
-    await p.screenshot({ path: path.join(work, 'chart.png') });
+    await sleep(900);
+    await p.screenshot({ path: shot('chart') });
   });
   check('after a reload the chart shows the progress', chart.exit === 0, `exit ${chart.exit}`);
 
-  // A look at the hall with the progress: the app left to run for a few seconds.
-  const hall = await runPage(page, url, `?seconds=5&trace=1`, async (p) => {
-    await waitForLine(p, /^\d+\.\d+ scene hall$/);
-    await new Promise((r) => setTimeout(r, 1200));
-    await p.screenshot({ path: path.join(work, 'hall.png') });
-  });
-  check('the hall opens after a reload', hall.exit === 0, `exit ${hall.exit}`);
-
-  // 3. The save, copied out of the browser, read by the native app.
+  // The save, copied out of the browser, read by the native app.
   const files = await page.evaluate(() => {
     const out = {};
     const walk = (dir) => {
@@ -176,21 +301,123 @@ try {
   const readBack = runNative(path.join(here, 'scripts/chart_progress.play'), copied, false);
   check('the native app reads the browser save', count > 0 && readBack.code === 0,
         `${count} files; ${readBack.err.trim().split('\n').pop() || 'exit ' + readBack.code}`);
-  check('no page errors', problems.length === 0, problems.join('; '));
 
-  const timing = {
-    loadToReadyMs: road.ready,
-    touchToHallMs: hallAt ? hallAt - road.tapped : null,
-    roadRunMs: road.ran,
-  };
+  // 4. Two tabs. The first plays the next lesson; the second, opened meanwhile, waits.
+  await page.close();
+  const first = await newPage();
+  await first.exposeFunction('ppStarHeard', () => {
+    first.createCDPSession().then((s) => s.send('Page.crash')).catch(() => {});
+  });
+  // Killed as soon as the page gets its turn after the star's sound is started: at the end of
+  // that frame, before the sound can be heard.
+  await first.evaluateOnNewDocument(() => {
+    const log = console.log.bind(console);
+    console.log = (text, ...rest) => {
+      log(text, ...rest);
+      if (/^\d+\.\d+ sound game\/Gold$/.test(String(text))) setTimeout(() => window.ppStarHeard(), 0);
+    };
+  });
+  await first.goto(url + '?script=lesson_star.play&trace=1', { waitUntil: 'load' });
+  await first.waitForFunction('window.ppReady === true', { timeout: 120000 });
+  await first.tap('#start');
+  await waitForLine(first, /^\d+\.\d+ scene learn$/);
+  const second = await newPage();
+  await second.goto(url + '?script=nine_stars.play&trace=1', { waitUntil: 'load' });
+  await second.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000 });
+  await sleep(300);
+  await second.screenshot({ path: shot('busy') });
+  const waiting = await second.evaluate(() => ({
+    text: document.getElementById('busy').innerText,
+    shown: !document.getElementById('busy').hidden,
+    pictures: document.querySelectorAll('#busy svg image, #busy img').length,
+    ready: window.ppReady,
+  }));
+  check('a second tab waits on a friendly page with pictures, touching nothing',
+        waiting.shown && waiting.text.includes('已经在另一个窗口打开了') && waiting.pictures > 0 && !waiting.ready,
+        JSON.stringify(waiting));
+  // The first tab, in front again, is killed at its star; the second takes over.
+  await first.bringToFront();
+  let killedAt = null;
+  first.on('error', () => { killedAt = Date.now(); });
+  await second.waitForFunction('window.ppReady === true', { timeout: 240000 });
+  timing.takeOverAfterCrashMs = killedAt === null ? null : Date.now() - killedAt;
+  check('the second tab takes over once the first has crashed', await visible(second, '#start') && !(await visible(second, '#busy')));
+  const nine = await runPage(second, url, '', null, true);
+  check('the star earned in the frame the tab was killed is kept, and nothing else is lost', nine.exit === 0,
+        `exit ${nine.exit}: ${nine.lines.filter((l) => /script:/.test(l)).join(' ')}`);
+  await first.close().catch(() => {});
+
+  // A hung tab's lock is taken over too, once it has given no sign of life for a while.
+  const hung = await newPage();
+  await hung.goto(url + '?stale=2', { waitUntil: 'load' });
+  await hung.waitForFunction('window.ppReady === true', { timeout: 60000 });
+  const third = await newPage();
+  await third.goto(url + '?stale=2&script=nine_stars.play&trace=1', { waitUntil: 'load' });
+  await third.waitForFunction(() => window.ppLock === 'busy', { timeout: 60000 });
+  hung.evaluate(() => { for (;;) {} }).catch(() => {});
+  const hungAt = Date.now();
+  await third.waitForFunction('window.ppReady === true', { timeout: 30000 });
+  timing.takeOverFromHungMs = Date.now() - hungAt;
+  const afterHung = await runPage(third, url, '', null, true);
+  check('a hung tab is taken over after its time without a sign of life', afterHung.exit === 0,
+        `${timing.takeOverFromHungMs} ms`);
+  hung.close().catch(() => {});
+  await second.close();
+
+  // 5. Quitting returns to the touch-to-start page; the app starts again from there.
+  const quit = await newPage();
+  await quit.goto(url + '?script=shell_quit.play&trace=1', { waitUntil: 'load' });
+  await quit.waitForFunction('window.ppReady === true', { timeout: 60000 });
+  const reloaded = quit.waitForNavigation({ timeout: 60000 });
+  await quit.tap('#start');
+  await reloaded;
+  await quit.waitForFunction('window.ppReady === true', { timeout: 60000 });
+  await quit.screenshot({ path: shot('after-quit') });
+  const startShown = await visible(quit, '#start');
+  await quit.tap('#start');
+  let again = true;
+  await waitForLine(quit, /^\d+\.\d+ scene hall$/, 30000).catch(() => { again = false; });
+  check('quitting returns to the touch-to-start page, and the app starts again', startShown && again);
+  await quit.waitForNavigation({ timeout: 60000 });  // it quits again
+  const kept = await runPage(quit, url, '?script=nine_stars.play&trace=1');
+  check('the progress is kept through quitting', kept.exit === 0, `exit ${kept.exit}`);
+  await quit.close();
+
+  // 6. The hall at each size, and upright.
+  const look = await newPage();
+  const hall = await runPage(look, url, `?seconds=9&trace=1`, async (p) => {
+    await waitForLine(p, /^\d+\.\d+ scene hall$/);
+    await sleep(800);
+    for (const s of sizes) {
+      await p.setViewport({ ...s, hasTouch: true, isMobile: true });
+      await sleep(400);
+      await p.screenshot({ path: shot('hall-' + s.name) });
+      const box = await p.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { w: r.width, h: r.height, x: r.left, y: r.top, vw: innerWidth, vh: innerHeight,
+                 turn: getComputedStyle(document.getElementById('turn')).display !== 'none' };
+      });
+      const fits = Math.abs(box.w / box.h - 16 / 9) < 0.02 && box.x >= -0.5 && box.y >= -0.5 &&
+                   (Math.abs(box.w - box.vw) < 1 || Math.abs(box.h - box.vh) < 1);
+      const upright = s.height > s.width;
+      check(`${s.name}: ${upright ? 'the "turn the tablet" picture shows' : 'the canvas fills the screen at 16:9'}`,
+            upright ? box.turn : fits && !box.turn, JSON.stringify(box));
+    }
+  });
+  check('the hall runs while the sizes change', hall.exit === 0, `exit ${hall.exit}`);
+  await look.close();
+
+  check('no page errors', problems.length === 0, problems.join('; '));
+  check('no console warnings (log lines are at the info level)', warnings.length === 0, warnings.slice(0, 3).join('; '));
+  check('the server printed nothing', srv.errors() === '', srv.errors().slice(0, 300));
   fs.writeFileSync(path.join(work, 'timing.json'), JSON.stringify(timing, null, 2) + '\n');
-  console.log(`load to ready ${timing.loadToReadyMs} ms, touch to the hall ${timing.touchToHallMs} ms (the start screen included); road script ran ${road.ran} ms in the browser`);
+  console.log(`first visit to ready ${timing.firstVisitToReadyMs} ms at 40 Mbit/s; offline load to ready ${timing.offlineLoadToReadyMs} ms; ` +
+              `touch to the hall ${timing.touchToHallMs} ms (the start screen included); road script ran ${timing.roadRunMs} ms`);
 } catch (e) {
-  failedHard = e;
   check('browser test ran to its end', false, String(e && e.stack || e));
 } finally {
   await browser.close();
-  server.kill();
+  await stopServer(srv);
 }
 const failed = results.filter((r) => !r.ok).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);

@@ -2,13 +2,26 @@
 # Builds the libraries of the browser version from Debian's source packages with emscripten,
 # static, into the prefix given as $1. The sources come from `apt-get source`, after a deb-src
 # entry for the same archive as the machine's own binary entries has been added. The prefix is
-# complete only when its stamp file exists; a half-built prefix is built again.
+# complete only when its stamp file exists; a half-built prefix is built again. One build at a
+# time per cache folder (the prefix's parent): a second waits for the first, then finds the
+# libraries made.
 set -euo pipefail
 prefix=$1
 work=$2
 jobs=${PP_WEB_JOBS:-$(nproc)}
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$(dirname "$prefix")/.build.lock"
+if ! flock -n 9; then
+    echo "waiting for another build of the libraries to finish"
+    flock 9
+fi
+if [ -f "$prefix/.complete" ]; then
+    echo "libraries ready in $prefix"
+    exit 0
+fi
 
 mkdir -p "$work/src" "$work/build"
 
@@ -57,17 +70,19 @@ fetch_source() {  # fetch_source SOURCE-PACKAGE: unpacks it under $work/src, pri
     if [ -z "$dir" ]; then
         mkdir -p "$work/src/$pkg"
         # The newest version first; an archive that has dropped its files gives the next one.
-        local versions
+        # What apt says goes to a log, shown only when no version could be fetched.
+        local versions log=$work/src/$pkg.log
         versions=$(apt-cache showsrc "$pkg" | awk '/^Version:/ { print $2 }' | sort -u -r -V)
         local ok=""
+        : >"$log"
         for v in $versions; do
             rm -rf "${work:?}/src/$pkg"/*
-            if (cd "$work/src/$pkg" && apt-get source -qq "$pkg=$v" >&2); then
+            if (cd "$work/src/$pkg" && apt-get source -qq "$pkg=$v") >>"$log" 2>&1; then
                 ok=1
                 break
             fi
         done
-        [ -n "$ok" ] || { echo "cannot fetch the source of $pkg" >&2; return 1; }
+        [ -n "$ok" ] || { cat "$log" >&2; echo "cannot fetch the source of $pkg" >&2; return 1; }
         dir=$(find "$work/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1)
     fi
     echo "$dir"
@@ -137,6 +152,35 @@ cp -a "$ssl" "$work/build/openssl"
 mkdir -p "$prefix/include" "$prefix/lib"
 cp -a "$work/build/openssl/include/openssl" "$prefix/include/"
 cp "$work/build/openssl/libcrypto.a" "$prefix/lib/"
+
+# aubio, for the pitch of the child's voice: the analysis library alone (no file input or
+# output), compiled file by file; its own build system (waf) is not needed for that.
+echo "== aubio"
+# The archive may lack the Debian packaging of aubio's source while it has the upstream
+# tarball (the analysis code is upstream's): then that tarball is unpacked on its own.
+if ! aubio=$(fetch_source aubio 2>"$work/build/aubio-fetch.log"); then
+    orig=$(find "$work/src/aubio" -maxdepth 1 -name 'aubio_*.orig.tar.*' | head -1)
+    [ -n "$orig" ] || { cat "$work/build/aubio-fetch.log" >&2; exit 1; }
+    tar -xf "$orig" -C "$work/src/aubio"
+    aubio=$(find "$work/src/aubio" -mindepth 1 -maxdepth 1 -type d | head -1)
+fi
+rm -rf "$work/build/aubio"
+mkdir -p "$work/build/aubio" "$prefix/include/aubio" "$prefix/lib"
+(
+    cd "$aubio/src"
+    defs="-DHAVE_STDLIB_H=1 -DHAVE_STDIO_H=1 -DHAVE_MATH_H=1 -DHAVE_STRING_H=1 -DHAVE_ERRNO_H=1"
+    defs+=" -DHAVE_LIMITS_H=1 -DHAVE_STDARG_H=1 -DHAVE_C99_VARARGS_MACROS=1"
+    find . -name '*.c' -not -path './io/*' | while read -r f; do
+        obj=$(echo "${f#./}" | tr / _)
+        # shellcheck disable=SC2086
+        emcc -O2 -I. $defs -c "$f" -o "$work/build/aubio/${obj%.c}.o"
+    done
+    find . -name '*.h' -not -name aubio_priv.h | while read -r h; do
+        mkdir -p "$prefix/include/aubio/$(dirname "$h")"
+        cp "$h" "$prefix/include/aubio/$h"
+    done
+) >"$work/build/aubio.log" 2>&1 || { tail -30 "$work/build/aubio.log"; exit 1; }
+emar rcs "$prefix/lib/libaubio.a" "$work/build/aubio"/*.o
 
 # nlohmann/json is header-only: its headers and CMake package as the machine has them.
 mkdir -p "$prefix/share/cmake"

@@ -39,6 +39,8 @@ def copy_assets(assets: pathlib.Path, out: pathlib.Path, jobs: int) -> None:
         if src.is_dir():
             continue
         rel = src.relative_to(assets)
+        if rel.parts[0] == "web":
+            continue  # the page's own pictures, served beside it
         if src.suffix == ".wav":
             rel = rel.with_suffix(".ogg")
             if newer(src, out / rel):

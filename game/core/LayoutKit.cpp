@@ -1,6 +1,11 @@
 // Builders for scene layouts in the app's style.
 #include "game/core/LayoutKit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "engine/Resources.h"
 
 namespace layout {
@@ -100,6 +105,27 @@ Image* MakePictureOrPanel(GameObject* parent, const std::string& name,
 
 Button* ButtonOf(GameObject* go) {
     return go ? go->GetComponent<Button>() : nullptr;
+}
+
+engine::SpritePtr PlaySign() {
+    const std::string path = "layout/playSign";
+    const int size = 96;
+    const float px = 1.0f / size;
+    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // Inside the triangle (0.22, 0.15) (0.22, 0.85) (0.85, 0.5), softly edged.
+            const float fx = (x + 0.5f) / size, fy = (y + 0.5f) / size;
+            const float inside =
+                std::min(fx - 0.22f, (0.85f - fx) * 0.35f / 0.63f - std::fabs(fy - 0.5f));
+            rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] =
+                static_cast<unsigned char>(std::clamp(inside / px + 0.5f, 0.0f, 1.0f) * 255);
+        }
+    }
+    auto sign = std::make_shared<engine::Sprite>();
+    sign->path = path;
+    sign->texture = engine::Resources::MakeTexture(path, size, size, std::move(rgba));
+    return sign;
 }
 
 }  // namespace layout

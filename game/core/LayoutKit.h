@@ -64,4 +64,7 @@ engine::Image* MakePictureOrPanel(engine::GameObject* parent, const std::string&
 
 engine::Button* ButtonOf(engine::GameObject* go);
 
+// A white triangle pointing right, "go on" (tinted by its image's colour).
+engine::SpritePtr PlaySign();
+
 }  // namespace layout

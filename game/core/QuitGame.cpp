@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 
@@ -46,4 +47,22 @@ void QuitGame::CancelQuit() {
 
 void QuitGame::ShowDialog(bool on) {
     if (gameObject()->childCount() > 0) gameObject()->child(0)->SetActive(on);
+    SoundManager* sound = SoundManager::Instance.get();
+    if (on && !_holding) {
+        _holding = true;
+        engine::SceneManager::HoldScreens();
+        if (sound) {
+            sound->HoldSounds();
+            _voice = sound->PlayAudio(kQuitClip);
+        }
+    } else if (!on && _holding) {
+        _holding = false;
+        if (engine::AudioSource* v = _voice.get();
+            v && v->isPlaying() && v->clip && v->clip->name == kQuitClip) {
+            v->Stop();
+        }
+        _voice.reset();
+        if (sound) sound->ReleaseSounds();
+        engine::SceneManager::ReleaseScreens();
+    }
 }

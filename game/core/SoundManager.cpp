@@ -142,6 +142,22 @@ void SoundManager::PlayClick(int n) {
     PlayAudio("game/click" + std::to_string(n), false, nullptr);
 }
 
+void SoundManager::HoldSounds() {
+    std::vector<engine::AudioSource*> paused;
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (player == _bgAudio || !player->isPlaying() || player->paused()) continue;
+        player->Pause();
+        paused.push_back(player);
+    }
+    _held.push_back(std::move(paused));
+}
+
+void SoundManager::ReleaseSounds() {
+    if (_held.empty()) return;
+    for (engine::AudioSource* player : _held.back()) player->Resume();
+    _held.pop_back();
+}
+
 void SoundManager::StopAudio(engine::AudioSource* player) {
     if (player) player->Stop();
 }

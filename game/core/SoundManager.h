@@ -76,6 +76,11 @@ class SoundManager : public engine::Component {
     void PlayClick(int n);
 
     void StopAudio(engine::AudioSource* player);
+    // Pauses every sound playing now but the music, for a dialog over the screen; the sounds
+    // asked for afterwards (the dialog's own) play as usual. ReleaseSounds resumes what the
+    // last HoldSounds paused, where it stopped. Holds nest.
+    void HoldSounds();
+    void ReleaseSounds();
     void StopBg();
     void StopAllAudio();
 
@@ -97,6 +102,7 @@ class SoundManager : public engine::Component {
     // Clips pushed out of the cache whose decoded sound has not been freed yet.
     std::vector<engine::AudioClipPtr> _leaving;
     std::vector<engine::AudioSource*> _due;  // Update's list of players whose sound ended
+    std::vector<std::vector<engine::AudioSource*>> _held;  // paused by each HoldSounds
     void FreeLeavingClips();
 
     // The first player that is free, or a new one. The music player is kept for the music,

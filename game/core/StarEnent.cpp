@@ -78,7 +78,7 @@ using engine::GameObject;
 using engine::Vector2;
 
 StarEnent* MakeStarCounter(GameObject* parent, const std::string& name, Vector2 pos, float height) {
-    const Vector2 size{height * 2.6f, height};
+    const Vector2 size{height * kStarCounterAspect, height};
     GameObject* pill = MakePanel(parent, name, pos, size, kCream, height / 2);
     const float star = height * 0.86f;
     const Vector2 starPos{-size.x / 2 + height / 2 + height * 0.04f, 0};
@@ -91,7 +91,7 @@ StarEnent* MakeStarCounter(GameObject* parent, const std::string& name, Vector2 
     const float left = -size.x / 2 + height * 1.05f;
     const float width = size.x / 2 - left - height * 0.25f;
     engine::Text* number = MakeText(pill, "Num", "0", {left + width / 2, 0}, {width, height},
-                                    static_cast<int>(height * 0.62f), kInk, engine::FontFace::Sans);
+                                    static_cast<int>(height * 0.56f), kInk, engine::FontFace::Sans);
     number->bold = true;
     auto* label = pill->AddComponent<StarEnent>();
     label->starTxt = number;

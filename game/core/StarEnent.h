@@ -27,6 +27,10 @@ class StarEnent : public engine::Component {
 
     // Stars already added to the total that are still on their way to a counter.
     static int32_t starsInFlight() { return _inFlight; }
+    // Holds back delta more (or, negative, fewer) stars of the total from every label, for a
+    // screen that counts a reward up on its own: the labels then count along with it. The
+    // holder gives back all it holds when it is done (or goes).
+    static void HoldBack(int32_t delta) { Fly(delta); }
 
   private:
     friend class StarInFlight;
@@ -55,8 +59,12 @@ class StarInFlight : public engine::Component {
 
 namespace layout {
 
+// A star counter is this many times as wide as it is tall: room for five digits (12345).
+inline constexpr float kStarCounterAspect = 3.4f;
+
 // A star counter under parent: a light rounded pill with the star picture "ui/star" on the
-// left and the total on the right, height tall and about 2.6 x height wide, centred at pos.
+// left and the total on the right, height tall and kStarCounterAspect x height wide, centred
+// at pos.
 // Without the star picture a yellow disc stands in. The object carries the StarEnent.
 StarEnent* MakeStarCounter(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                            float height = 110);

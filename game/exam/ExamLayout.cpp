@@ -313,17 +313,18 @@ void BuildResult(GameObject* canvas, ExamScene* scene) {
     scene->PetGameBtn = pet;
 
     // The reward: "+N" stars, and the total counting up beside it.
-    GameObject* tip = layout::MakePanel(frame, "AddStarTip", {-200, rowY}, {980, 220}, kCard, 80);
-    AddStarPicture(tip, "Star", {-400, 0}, 150);
-    engine::Text* add = layout::MakeText(tip, "AddNum", "", {-170, 0}, {240, 180}, 110, kRewardInk,
+    // Wide enough for a total of five digits.
+    GameObject* tip = layout::MakePanel(frame, "AddStarTip", {-200, rowY}, {1100, 220}, kCard, 80);
+    AddStarPicture(tip, "Star", {-460, 0}, 150);
+    engine::Text* add = layout::MakeText(tip, "AddNum", "", {-230, 0}, {240, 180}, 110, kRewardInk,
                                          engine::FontFace::Sans);
     add->bold = true;
-    layout::MakeText(tip, "Plus", "+", {-270, 0}, {60, 180}, 110, kRewardInk,
+    layout::MakeText(tip, "Plus", "+", {-330, 0}, {60, 180}, 110, kRewardInk,
                      engine::FontFace::Sans)
         ->bold = true;
-    layout::MakeText(tip, "Arrow", "→", {20, 0}, {120, 180}, 90, kInk, engine::FontFace::Sans);
-    AddStarPicture(tip, "TotalStar", {170, 0}, 120);
-    engine::Text* total = layout::MakeText(tip, "StarNum", "", {350, 0}, {240, 180}, 100, kInk,
+    layout::MakeText(tip, "Arrow", "→", {-30, 0}, {120, 180}, 90, kInk, engine::FontFace::Sans);
+    AddStarPicture(tip, "TotalStar", {110, 0}, 120);
+    engine::Text* total = layout::MakeText(tip, "StarNum", "", {345, 0}, {330, 180}, 90, kInk,
                                            engine::FontFace::Sans);
     total->bold = true;
     tip->SetActive(false);
@@ -372,7 +373,7 @@ ExamScene* BuildExamScreen() {
     scene->backBtn2 = RoundButton(canvas, kBackBtn,
                                   {-kHalfW + kEdge + kBackSize / 2, kHalfH - kEdge - kBackSize / 2},
                                   kBackSize, false);
-    const float starWidth = kStarHeight * 2.6f;
+    const float starWidth = kStarHeight * layout::kStarCounterAspect;
     layout::MakeStarCounter(canvas, kStarCounter,
                             {kHalfW - kEdge - starWidth / 2, kHalfH - kEdge - kStarHeight / 2},
                             kStarHeight);

@@ -1,5 +1,6 @@
 // The exam screen's results and reports: the grade, the stored report, the reward and its
 // counting, leaving, and the report viewer opened after a watched ad.
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/core/GameSceneManager.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
+#include "game/core/StarEnent.h"
 #include "game/exam/ExamReportItem.h"
 #include "game/exam/ExamScene.h"
 #include "game/save/DataManager.h"
@@ -68,6 +70,8 @@ void ExamScene::ShowExamReport() {
     if (report.grade >= kPassGrade) {
         data.AlphabetLearnType.SetKeyValue(name, report.grade);
         data.StarNum.ChangeValue(addNum);
+        // The reward is counted up on the panel; the top counter counts along with it.
+        HoldStars(addNum);
         verdict = kPassClip;
     }
     star2 = star1 + addNum;
@@ -108,10 +112,23 @@ engine::Routine ExamScene::ShowAddStarEffect(int s, int e) {
     GameObject* target = label ? label->gameObject() : nullptr;
     engine::Tweens::Int(
         s, e, kCountSeconds,
-        [label](int v) {
+        [label, self = Ref<ExamScene>(this), e](int v) {
             if (engine::Text* t = label.get()) t->text = std::to_string(v);
+            if (ExamScene* scene = self.get()) scene->HoldStars(e - v);
         },
         target);
+}
+
+void ExamScene::HoldStars(int held) {
+    held = std::max(held, 0);
+    StarEnent::HoldBack(held - _heldStars);
+    _heldStars = held;
+}
+
+void ExamScene::OnDestroy() {
+    HoldStars(0);
+    if (_leaveHeld && SoundManager::Instance) SoundManager::Instance->ReleaseSounds();
+    _leaveHeld = false;
 }
 
 void ExamScene::ExamEnd() {

@@ -217,9 +217,8 @@ void ExamScene::OpenFrame(int index) {
 void ExamScene::BackToHall() {
     Click();
     if (running()) {
-        // A stray touch must not cost the exam: ask first.
-        Show(leaveTipObj, true);
-        Say(kLeaveClip);
+        // A stray touch must not cost the exam: ask first, with the exam held still.
+        HoldForLeaveQuestion(true);
         return;
     }
     if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(SceneType::hall);
@@ -227,13 +226,38 @@ void ExamScene::BackToHall() {
 
 void ExamScene::ConfirmLeave() {
     Click();
-    Show(leaveTipObj, false);
+    HoldForLeaveQuestion(false);
     if (GameSceneManager::Instance) GameSceneManager::Instance->ChengeScene(SceneType::hall);
 }
 
 void ExamScene::CancelLeave() {
+    HoldForLeaveQuestion(false);
     Click();
-    Show(leaveTipObj, false);
+}
+
+void ExamScene::HoldForLeaveQuestion(bool on) {
+    if (on == _leaveHeld) return;
+    _leaveHeld = on;
+    Show(leaveTipObj, on);
+    SoundManager* sound = SoundManager::Instance.get();
+    if (on) {
+        // The screen stands still under the question; the question itself stays live.
+        gameObject()->Hold();
+        if (GameObject* tip = leaveTipObj.get()) tip->KeepLive(true);
+        if (sound) {
+            sound->HoldSounds();
+            _leaveVoice = sound->PlayAudio(kLeaveClip);
+        }
+        return;
+    }
+    if (engine::AudioSource* v = _leaveVoice.get();
+        v && v->isPlaying() && v->clip && v->clip->name == kLeaveClip) {
+        v->Stop();
+    }
+    _leaveVoice.reset();
+    if (sound) sound->ReleaseSounds();
+    if (GameObject* tip = leaveTipObj.get()) tip->KeepLive(false);
+    gameObject()->Release();
 }
 
 // ---- questions ------------------------------------------------------------------------------
@@ -448,7 +472,6 @@ void ExamScene::JudgeAnswer(const LetterPtr& letter, int pitch) {
         // The exam is as good as finished: from here on it can only end in its result.
         _lastAnswered = true;
         Show(backBtn2, false);
-        Show(leaveTipObj, false);
     }
 
     ExamData& record = examDatalist.back();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
@@ -98,6 +99,8 @@ class ExamScene : public engine::Component {
 
     // Binds the buttons and fills the front page.
     void Start() override;
+    // Gives back the stars held from the counters.
+    void OnDestroy() override;
 
     // ---- the exam run
     void InitBtn();
@@ -125,6 +128,8 @@ class ExamScene : public engine::Component {
     // The answers of the leave question: leave (the fee stays spent) or go on.
     void ConfirmLeave();
     void CancelLeave();
+    // Whether the leave question is up (the exam held still under it).
+    bool leaveAsked() const { return _leaveHeld; }
     // Says why the exam cannot start yet.
     void SayNotReady();
 
@@ -160,10 +165,17 @@ class ExamScene : public engine::Component {
 
   private:
     engine::Routine ResultAfterDelay();
+    // Holds held stars of the reward back from the star counters while the panel counts.
+    void HoldStars(int held);
+    // Puts the leave question up over the held exam, or takes it down and lets the exam go on.
+    void HoldForLeaveQuestion(bool on);
     // The finished types (keys naming no type are skipped and reported once).
     std::vector<GameDefine::LetterType> FinishedTypes();
     GameDefine::ExamType DrawExamType();
 
+    int _heldStars = 0;
+    bool _leaveHeld = false;
+    engine::Ref<engine::AudioSource> _leaveVoice;
     bool _started = false;
     bool _lastAnswered = false;
     bool _answered = false;

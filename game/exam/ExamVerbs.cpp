@@ -61,6 +61,28 @@ void RegisterExamVerbs() {
                                                    }
                                                    return true;
                                                }});
+    // expect-silence S: no sound starts for S seconds (what was heard before is let go).
+    PlayScript::RegisterVerb(
+        "expect-silence",
+        {1, 1,
+         [](const ScriptLine& l) {
+             float s = 0;
+             if (!PlayScript::ParseFloat(l.args[0], s) || s <= 0) {
+                 return "expect-silence takes a number of seconds, not '" + l.args[0] + "'";
+             }
+             return std::string();
+         },
+         [](PlayScript::Context& c) {
+             auto& heard = PlayScript::SoundsHeard();
+             if (c.frame == 0) heard.clear();
+             if (!heard.empty()) {
+                 c.error = "heard '" + heard.front() + "' where nothing was to be heard";
+                 return true;
+             }
+             float s = 0;
+             PlayScript::ParseFloat(c.line.args[0], s);
+             return engine::Time::time() >= c.startTime + s;
+         }});
     // tap-at X Y: a touch at canvas point (X, Y), origin at the centre, y up; whatever lies
     // there (or nothing) takes it.
     PlayScript::RegisterVerb(

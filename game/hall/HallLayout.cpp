@@ -196,8 +196,9 @@ StartScene* BuildHall() {
     Kennel(canvas, {-830, 30});
 
     hall->letterSpriteGrid = Board(canvas);
-    layout::MakeStarCounter(canvas, kStarCounter, {-kHalfW + kEdge + 156, kHalfH - kEdge - 60},
-                            120);
+    layout::MakeStarCounter(
+        canvas, kStarCounter,
+        {-kHalfW + kEdge + 55 * layout::kStarCounterAspect, kHalfH - kEdge - 55}, 110);
 
     // The yard: the pet walks up to 320 units either side of petpos and 170 above and below.
     hall->petpos = layout::MakeNode(canvas, "petpos", kPetPos, {0, 0});

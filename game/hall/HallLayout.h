@@ -13,7 +13,8 @@ inline constexpr int kSlotCount = 26;
 inline constexpr int kSlotColumns = 13;
 inline constexpr engine::Vector2 kSlotSize{80, 100};
 // The board's panel, and the place the pet walks around (canvas units from the centre).
-inline constexpr engine::Vector2 kBoardPos{0, 395};
+// The board stands a little right of the centre, clear of the star counter.
+inline constexpr engine::Vector2 kBoardPos{70, 395};
 inline constexpr engine::Vector2 kPetPos{-480, -170};
 // Names of objects play scripts and tests reach (the controller's references are named as
 // the references themselves).

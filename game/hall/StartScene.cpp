@@ -116,7 +116,11 @@ void StartScene::OpenParents() {
 void StartScene::ToTestwrod() {
     // The runner game runs with the chosen pet; without one there is nothing to start.
     if (!_pet) {
-        if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kRefuseSound);
+        // Said as well, for a child who cannot read the lock: first pick a pet in the zoo.
+        if (SoundManager::Instance) {
+            SoundManager::Instance->PlayAudio(kRefuseSound);
+            SoundManager::Instance->PlayAudio(kPickPetClip);
+        }
         return;
     }
     ChangeTo(SceneType::petGame);
@@ -171,6 +175,31 @@ void StartScene::InitLetterSprite() {
         t->SetLocalPosition({0, 0, 0});
         t->SetLocalScale({kPictureScale, kPictureScale, kPictureScale});
         engine::ui::SetImagesColor(picture, engine::Color::White(), false);
+        // The slot answers a touch by reading its letter.
+        GameObject* slot = grid->child(i);
+        if (auto* img = slot->GetComponent<engine::Image>()) img->raycastTarget = true;
+        auto* button = slot->GetComponent<engine::Button>();
+        if (!button) button = slot->AddComponent<engine::Button>();
+        engine::Ref<StartScene> self(this);
+        button->AddListener([self, entry = entries[i]] {
+            if (StartScene* s = self.get()) s->ReadPicture(entry);
+        });
+    }
+}
+
+void StartScene::ReadPicture(const std::string& entry) {
+    AlphabetManeger* catalogue = AlphabetManeger::Instance.get();
+    if (!catalogue || !SoundManager::Instance) return;
+    // The letter drawn with this one picture alone.
+    for (int t = 0; t < GameDefine::kLetterTypeCount; ++t) {
+        const auto* letters = catalogue->GetLetterDic(static_cast<GameDefine::LetterType>(t));
+        if (!letters) continue;
+        for (const auto& [id, letter] : *letters) {
+            if (letter && letter->sprite.size() == 1 && letter->sprite[0] == entry) {
+                SoundManager::Instance->PlayAudio(AlphabetManeger::GetLetterAudio(*letter));
+                return;
+            }
+        }
     }
 }
 
@@ -184,7 +213,33 @@ void StartScene::InitPet() {
     }
     pet->transform()->SetLocalScale({kPetScale, kPetScale, kPetScale});
     _pet = pet;
+    if (auto* body = pet->GetComponent<FollowBody>()) {
+        engine::Ref<StartScene> self(this);
+        body->SetCall([self](GameObject*) {
+            if (StartScene* s = self.get()) s->TouchPet();
+        });
+    }
     if (GameObject* lock = petLock.get()) lock->SetActive(false);
+    PetRandomTime();
+}
+
+void StartScene::TouchPet() {
+    GameObject* pet = _pet.get();
+    if (!pet || _happy) return;
+    _happy = true;
+    if (_walk) _walk->Kill();
+    _walk.reset();
+    StopAllCoroutines();  // the pause before the next walk
+    if (PetManeger::Instance) PetManeger::Instance->AnimatPlay(pet, kHappyState);
+    if (auto* body = pet->GetComponent<FollowBody>(); body && SoundManager::Instance) {
+        SoundManager::Instance->PlayAudio("petname/" + std::string(GameDefine::ToName(body->pet)));
+    }
+    StartCoroutine(Happy());
+}
+
+engine::Routine StartScene::Happy() {
+    co_await engine::WaitForSeconds(kHappySeconds);
+    _happy = false;
     PetRandomTime();
 }
 

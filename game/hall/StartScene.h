@@ -24,10 +24,14 @@ class StartScene : public engine::Component {
     // Pet motions by the catalogue's index: standing and walking.
     static constexpr int kIdleState = 0;
     static constexpr int kWalkState = 19;
-    // Played when the runner game is tapped while there is no pet to run with.
+    // Played when the runner game is tapped while there is no pet to run with, and said after.
     static constexpr const char* kRefuseSound = "game/click_error";
     // Said when the practice button is touched before any letter is learned: "先去学拼音吧".
     static constexpr const char* kPracticeLockedSound = "practice/locked";
+    static constexpr const char* kPickPetClip = "guide/pick-pet";
+    // A touch on the pet: a happy motion for kHappySeconds and its name.
+    static constexpr int kHappyState = 8;
+    static constexpr float kHappySeconds = 1.5f;
 
     // Set by the layout.
     engine::Ref<engine::GameObject> SchoolBtn;
@@ -82,6 +86,11 @@ class StartScene : public engine::Component {
     // Shows the chosen pet under petpos and starts its walk; nothing without one.
     void InitPet();
 
+    // A touch on the pet: it stops, jumps for joy and says its name, then walks on.
+    void TouchPet();
+    // A touch on a collected picture on the blackboard: the letter it shows reads itself.
+    void ReadPicture(const std::string& entry);
+
     // Walk cycle: stand for a random pause, then walk to a random point and start again.
     void PetRandomTime();
     engine::Routine PetRandomMove(float pause);
@@ -98,6 +107,9 @@ class StartScene : public engine::Component {
     engine::Vector2 walkTarget() const { return _target; }
 
   private:
+    engine::Routine Happy();
+
+    bool _happy = false;
     engine::TweenPtr _walk;
     engine::Vector2 _target;
 };

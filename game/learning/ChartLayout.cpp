@@ -191,7 +191,7 @@ LearnAlphabetMgr* BuildChart() {
     auto* chart = canvas->AddComponent<LearnAlphabetMgr>();
 
     chart->BackBtn = BuildBackButton(canvas);
-    const Vector2 starSize{kStarHeight * 2.6f, kStarHeight};
+    const Vector2 starSize{kStarHeight * layout::kStarCounterAspect, kStarHeight};
     layout::MakeStarCounter(canvas, kStarCounter,
                             FromTopLeft(kEdge, kEdge + kBackSize + 40, starSize), kStarHeight);
 

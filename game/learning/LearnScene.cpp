@@ -12,6 +12,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/Listening.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StarEnent.h"
@@ -23,6 +24,7 @@
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/LetterWrite.h"
 #include "game/widgets/PetManeger.h"
+#include "game/widgets/ToneCurve.h"
 #include "game/widgets/WordCell.h"
 
 namespace lp = letter_picture;
@@ -209,16 +211,24 @@ void LearnScene::ReadThreedTime() {
 
 void LearnScene::ReadAlong(int32_t k) {
     if (k >= kRepeats) {
+        if (GameObject* at = showPos.get()) tone_curve::Hide(at);
+        Listening::SetAsked(0, 0);
         ReadWriteLetter();
         return;
     }
     const std::string name = PlainSound(*_learnLetter);
+    engine::Ref<LearnScene> self(this);
+    if (Listening::Available()) {
+        Play(name, [self, k] {
+            if (LearnScene* scene = self.get()) scene->ListenAfter(k, 0, false);
+        });
+        return;
+    }
     // The child reads along after each reading: a pause as long as the reading itself.
     float pause = 0;
     if (SoundManager* sound = SoundManager::Instance.get()) {
         if (engine::AudioClipPtr clip = sound->GetClip(name)) pause = clip->length;
     }
-    engine::Ref<LearnScene> self(this);
     Play(name, [self, pause, k] {
         LearnScene* scene = self.get();
         if (!scene) return;
@@ -226,6 +236,63 @@ void LearnScene::ReadAlong(int32_t k) {
             if (LearnScene* s = self.get()) s->ReadAlong(k + 1);
         }));
     });
+}
+
+void LearnScene::ListenAfter(int32_t k, int32_t tries, bool readAgain) {
+    auto* attempt = GetComponent<ListenAttempt>();
+    if (!attempt) attempt = gameObject()->AddComponent<ListenAttempt>();
+    const Letter& letter = *_learnLetter;
+    // The plain reading is said in the first tone; an initial only needs voice.
+    const int tone = letter.letterType == LetterType::声母 ? -1 : 0;
+    Listening::SetAsked(letter.id, 0);
+    if (_modelCurve.empty() && tone >= 0) {
+        if (SoundManager* sound = SoundManager::Instance.get()) {
+            if (engine::AudioClipPtr clip = sound->GetClip(PlainSound(letter))) {
+                _modelCurve = Listening::ModelCurve(clip->file, tone);
+            }
+        }
+    }
+    engine::Ref<LearnScene> self(this);
+    const std::string model = PlainSound(letter);
+    attempt->Begin(tone, Listening::kAttemptSeconds,
+                   [self, k, tries, readAgain, model](ListenAttempt::Outcome outcome,
+                                                      const ToneVerdict& verdict) {
+                       LearnScene* scene = self.get();
+                       if (!scene) return;
+                       using O = ListenAttempt::Outcome;
+                       if (outcome == O::Silent) {
+                           // Silence is no wrong answer: the model once more, then on.
+                           if (readAgain) {
+                               scene->ReadAlong(k + 1);
+                               return;
+                           }
+                           Play(model, [self, k, tries] {
+                               if (LearnScene* s = self.get()) s->ListenAfter(k, tries, true);
+                           });
+                           return;
+                       }
+                       scene->ShowCurves(verdict);
+                       if (outcome == O::Matched || tries >= 1) {
+                           // Praise for a match; after the second try the reading goes on.
+                           Play(outcome == O::Matched ? "listen/good" : "listen/next", [self, k] {
+                               if (LearnScene* s = self.get()) s->ReadAlong(k + 1);
+                           });
+                           return;
+                       }
+                       Play("listen/again", [self, k, tries, model] {
+                           Play(model, [self, k, tries] {
+                               if (LearnScene* s = self.get()) s->ListenAfter(k, tries + 1, false);
+                           });
+                       });
+                   });
+}
+
+void LearnScene::ShowCurves(const ToneVerdict& verdict) {
+    _childCurve = verdict.curve;
+    GameObject* at = showPos.get();
+    if (!at) return;
+    // Above the letter's middle, where the tone mark sits.
+    tone_curve::Show(at, {0, 120}, {560, 260}, _modelCurve, _childCurve);
 }
 
 void LearnScene::ReadWriteLetter() {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
 #include "game/content/Letter.h"
+#include "game/core/ToneJudge.h"
 #include "game/widgets/TraceRound.h"
 
 class Alphabet;
@@ -72,9 +74,13 @@ class LearnScene : public engine::Component {
     // The steps of the lesson, each started by the end of the one before.
     // The type, the letter and its three repetitions, then the writing prompt.
     void ReadThreedTime();
-    // Repetition k of the letter and a pause as long as it to read along; after the third,
-    // the writing prompt.
+    // Repetition k of the letter and a pause as long as it to read along (or, when the app
+    // listens, the child's attempt); after the third, the writing prompt.
     void ReadAlong(int32_t k);
+    // Listening after repetition k: a matching shape is praised and the reading goes on; a
+    // first miss gets "再试一次" and the model again; the second try moves on. Silence is read
+    // to once more, then the reading goes on.
+    void ListenAfter(int32_t k, int32_t tries, bool readAgain);
     // After the prompt: writing on the tile, or in the panel when the pet is shown.
     void ReadWriteLetter();
     // One glyph on the tile, then the next; after the last, the way to the tones.
@@ -105,6 +111,8 @@ class LearnScene : public engine::Component {
     engine::GameObject* starTip() const { return starTipObj.get(); }
     WordCell* wordCell() const;
     engine::Color writeColor() const { return _color; }
+    // The curves shown after the child's last attempt (empty before any).
+    const std::vector<float>& childCurve() const { return _childCurve; }
     TraceRound* traceRound() const;
 
   private:
@@ -117,6 +125,8 @@ class LearnScene : public engine::Component {
     engine::GameObject* TonePanel() const;
     // The picture number at position k of the letter's sprite list; 0 when it is none.
     int32_t PictureAt(int32_t k) const;
+    // The model's and the child's curves over the letter.
+    void ShowCurves(const ToneVerdict& verdict);
     // A point of the world in the local space of the lesson's root object.
     engine::Vector2 RootLocal(engine::GameObject* go) const;
 
@@ -130,5 +140,7 @@ class LearnScene : public engine::Component {
     engine::Ref<engine::GameObject> starTipObj;
     engine::Ref<engine::GameObject> _wordObj;
     bool _starPaid = false;
+    std::vector<float> _modelCurve;
+    std::vector<float> _childCurve;
     engine::Ref<engine::GameObject> _traceObj;
 };

@@ -154,7 +154,7 @@ LearnScene* BuildLesson() {
     scene->txt = layout::MakeText(canvas, "txt", "", {0, backPos.y}, {600, 130}, 84, kInk);
     scene->txt->bold = true;
 
-    const float starWidth = kStarHeight * 2.6f;
+    const float starWidth = kStarHeight * layout::kStarCounterAspect;
     StarEnent* counter = layout::MakeStarCounter(
         canvas, kStarCounter, {kHalfW - kEdge - starWidth / 2 - 40, backPos.y}, kStarHeight);
     // The star lands on the counter's own star picture, beside the number.

@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "game/save/AllGameData.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 #include "game/save/StoredProgress.h"
 
 namespace parents {
@@ -121,7 +122,45 @@ std::string FolderMark() {
 struct Reading {
     bool ok = false;
     std::string made, kind, folder;
+    int stars = 0, learned = 0;
 };
+
+// The app's records kept beside the progress under settings keys of their own, which a backup
+// carries with it (only these keys are ever taken from a backup file).
+constexpr const char* kSideKeys[] = {practice::kStoreKey};
+using Sides = std::map<std::string, std::string>;
+
+Sides LiveSides() {
+    Sides out;
+    for (const char* key : kSideKeys) {
+        if (engine::PlayerPrefs::HasKey(key)) out[key] = engine::PlayerPrefs::GetString(key);
+    }
+    return out;
+}
+
+// Puts sides in place of the live ones: a key sides lacks is removed.
+void PutSides(const Sides& sides) {
+    for (const char* key : kSideKeys) {
+        auto it = sides.find(key);
+        if (it != sides.end()) {
+            engine::PlayerPrefs::SetString(key, it->second);
+        } else {
+            engine::PlayerPrefs::DeleteKey(key);
+        }
+    }
+}
+
+// The side records of a backup document; members that are not text are left out.
+Sides SidesOf(const nlohmann::json& doc) {
+    Sides out;
+    const auto it = doc.find("sides");
+    if (it == doc.end() || !it->is_object()) return out;
+    for (const char* key : kSideKeys) {
+        const auto v = it->find(key);
+        if (v != it->end() && v->is_string()) out[key] = v->get<std::string>();
+    }
+    return out;
+}
 using FileVersion = std::tuple<std::string, uintmax_t, int64_t, int64_t>;
 
 std::mutex& CacheMutex() {
@@ -134,7 +173,8 @@ std::map<FileVersion, Reading>& Cache() {
 }
 
 // Parses a backup; the progress it holds goes into *stored when asked for.
-Reading ReadBackup(const fs::path& file, std::string* stored, std::string& why) {
+Reading ReadBackup(const fs::path& file, std::string* stored, std::string& why,
+                   Sides* sides = nullptr) {
     Reading r;
     std::string text;
     if (!ReadText(file, text, why)) return r;
@@ -161,7 +201,10 @@ Reading ReadBackup(const fs::path& file, std::string* stored, std::string& why) 
     r.made = field("made");
     r.kind = field("kind");
     r.folder = field("folder");
+    r.stars = check.StarNum.DataInt();
+    r.learned = static_cast<int>(check.AlphabetLearn.StringList().size());
     if (stored) *stored = progress;
+    if (sides) *sides = SidesOf(doc);
     return r;
 }
 
@@ -243,6 +286,9 @@ bool Backups::Make(const std::string& kind, std::time_t when, std::string& why,
                 {"kind", kind},
                 {"folder", FolderMark()},
                 {"progress", stored}};
+    Json sides = Json::object();
+    for (const auto& [k, v] : LiveSides()) sides[k] = v;
+    doc["sides"] = std::move(sides);
     std::string text = doc.dump(1);
     if (text.size() > kMaxFileBytes) {
         why = "进度太大，做不成能恢复的备份";
@@ -295,6 +341,8 @@ std::vector<BackupEntry> Backups::List() {
         e.made = r.made;
         e.kind = r.kind;
         e.own = !mark.empty() && r.folder == mark;
+        e.stars = r.stars;
+        e.learned = r.learned;
         out.push_back(std::move(e));
     }
     std::sort(out.begin(), out.end(), Newer);
@@ -307,7 +355,8 @@ bool Backups::Read(const fs::path& file, std::string& stored, std::string& why) 
 
 bool Backups::Restore(const fs::path& file, std::time_t when, std::string& why) {
     std::string stored;
-    if (!Read(file, stored, why)) {
+    Sides sides;
+    if (!ReadBackup(file, &stored, why, &sides).ok) {
         why = "这个备份" + why;
         return false;
     }
@@ -321,9 +370,12 @@ bool Backups::Restore(const fs::path& file, std::time_t when, std::string& why) 
             return false;
         }
     }
+    const Sides sidesBefore = LiveSides();
     engine::PlayerPrefs::SetString(key, stored);
+    PutSides(sides);
     if (!engine::PlayerPrefs::Save()) {
         // Nothing is replaced: the store in memory holds what the disk holds.
+        PutSides(sidesBefore);
         if (hadProgress) {
             engine::PlayerPrefs::SetString(key, before);
         } else {
@@ -344,8 +396,11 @@ bool Backups::Reset(std::time_t when, std::string& why) {
     }
     const std::string before = engine::PlayerPrefs::GetString(key);
     if (!Make("before-reset", when, why, /*keepUnreadable=*/true)) return false;
+    const Sides sidesBefore = LiveSides();
     engine::PlayerPrefs::DeleteKey(key);
+    PutSides({});
     if (!engine::PlayerPrefs::Save()) {
+        PutSides(sidesBefore);
         engine::PlayerPrefs::SetString(key, before);
         why = "没能写入";
         return false;

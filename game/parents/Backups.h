@@ -1,6 +1,9 @@
 // Dated copies of the saved progress in the data folder's "backups" folder: made on demand or
 // once a day, the newest seven of the app's own kept, checked before they replace anything.
 // Everything here works on the disk: the corner runs it on the save writer's thread.
+// A backup carries, beside the progress, the app's records kept under keys of their own (the
+// practice record, under "sides"): a restore puts them back (a backup without one clears it)
+// and a reset clears them, each after the copy of what it replaces.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,9 @@ struct BackupEntry {
     // elsewhere (or made by an older version, which recorded no folder) is kept until a
     // parent deletes it.
     bool own = false;
+    // What the progress in it holds: the star total and the letters learned at least once.
+    int stars = 0;
+    int learned = 0;
 };
 
 class Backups {

@@ -14,15 +14,64 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/Listening.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsLayout.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 
 namespace parents {
 
 using engine::GameObject;
+
+namespace {
+
+// The practice page's view: every practised letter over its tones, by type, weakest first
+// (the lowest box, then the smallest share right, then the most tries).
+PracticeView MakePracticeView() {
+    PracticeView view;
+    AlphabetManeger* cat = AlphabetManeger::Instance.get();
+    if (!cat) return view;
+    const practice::PracticeBook book = practice::LoadBook();
+    auto weaker = [](const PracticeLine& a, const PracticeLine& b) {
+        const long long ra = static_cast<long long>(a.right) * b.tries;
+        const long long rb = static_cast<long long>(b.right) * a.tries;
+        if (a.box != b.box) return a.box < b.box;
+        if (ra != rb) return ra < rb;
+        return a.tries > b.tries;
+    };
+    std::vector<PracticeLine> all;
+    for (int t = 0; t < GameDefine::kLetterTypeCount; ++t) {
+        auto type = static_cast<GameDefine::LetterType>(t);
+        const auto* dic = cat->GetLetterDic(type);
+        if (!dic) continue;
+        std::vector<PracticeLine> lines;
+        for (const auto& [id, letter] : *dic) {
+            PracticeLine line;
+            line.letter = letter->letter;
+            line.box = practice::kBoxes;
+            for (int tone = 0; tone <= 4; ++tone) {
+                if (const practice::ReviewEntry* e = book.Find({id, tone})) {
+                    line.tries += e->tries;
+                    line.right += e->right;
+                    line.box = std::min(line.box, e->box);
+                }
+            }
+            if (line.tries > 0) lines.push_back(line);
+        }
+        std::stable_sort(lines.begin(), lines.end(), weaker);
+        all.insert(all.end(), lines.begin(), lines.end());
+        view.types.emplace_back(std::string(GameDefine::ToName(type)), std::move(lines));
+    }
+    std::stable_sort(all.begin(), all.end(), weaker);
+    all.resize(std::min<size_t>(all.size(), 5));
+    view.weakest = std::move(all);
+    return view;
+}
+
+}  // namespace
 using engine::PlayerPrefs;
 
 engine::Ref<ParentsCorner> ParentsCorner::Instance;
@@ -33,6 +82,7 @@ namespace {
 using screen::Click;
 
 constexpr const char* kErrorSound = "game/click_error";
+constexpr const char* kUnreadNotice = "注意：学习进度读不出来，新的进度没有保存。";
 // Play time is written to the store at most this often (and when focus goes or the app ends).
 constexpr double kPersistEvery = 30;
 
@@ -99,7 +149,9 @@ void ParentsCorner::Start() {
                          static_cast<int32_t>(std::min<int64_t>(_earned, INT32_MAX)));
         dm->SetAlongside(kStarsSpentKey,
                          static_cast<int32_t>(std::min<int64_t>(_spent, INT32_MAX)));
-        if (dm->readFailed()) _notice = "注意：学习进度读不出来，新的进度没有保存。";
+        // Progress still on its way from the disk is looked at once it is in (Update).
+        _progressChecked = !dm->LoadPending();
+        if (dm->readFailed()) _notice = kUnreadNotice;
     }
     if (PlayerPrefs::MovedAsideAtOpen()) {
         _notice = "注意：存进度的文件读不出来，已经另存起来。";
@@ -135,6 +187,14 @@ void ParentsCorner::ListBackups() {
 }
 
 void ParentsCorner::Update() {
+    if (DataManager* dm = DataManager::Instance.get();
+        !_progressChecked && dm && !dm->LoadPending()) {
+        _progressChecked = true;
+        if (dm->readFailed() && _notice.empty()) {
+            _notice = kUnreadNotice;
+            ListBackups();
+        }
+    }
     CountStars();
     CountPlayTime();
     CheckScene();
@@ -153,7 +213,8 @@ void ParentsCorner::OnApplicationQuit() {
 
 void ParentsCorner::CountStars() {
     DataManager* dm = DataManager::Instance.get();
-    if (!dm) return;
+    // Stars that come in with the stored progress are neither earned nor spent.
+    if (!dm || dm->LoadPending()) return;
     const int32_t now = dm->MainData.StarNum.DataInt();
     if (_starsKnown && now != _lastStars) {
         const int64_t delta = static_cast<int64_t>(now) - _lastStars;
@@ -266,6 +327,19 @@ void ParentsCorner::SetMusic(bool on) {
     RebuildPage();
 }
 
+bool ParentsCorner::listenOn() const {
+    return Listening::SwitchedOn();
+}
+
+void ParentsCorner::SetListen(bool on) {
+    Click();
+    Listening::SetSwitch(on);
+    // The microphone is asked for now, while the parent is here to answer the question.
+    if (on) Listening::Available();
+    SaveStore();
+    RebuildPage();
+}
+
 void ParentsCorner::SetVolume(int percent) {
     _volume = std::clamp(percent, 0, 100);
     PlayerPrefs::SetInt(kVolumeKey, _volume);
@@ -278,11 +352,14 @@ void ParentsCorner::SetVolume(int percent) {
 // ---- gate -----------------------------------------------------------------------------------
 
 void ParentsCorner::NewGateDigits() {
-    _gateDigits.clear();
-    while (_gateDigits.size() < 3) {
-        char d = static_cast<char>('0' + engine::Random::Range(0, 10));
-        if (_gateDigits.find(d) == std::string::npos) _gateDigits += d;
-    }
+    // Two factors with a two-digit product: nothing a child finds by tapping one key.
+    int a = 0, b = 0;
+    do {
+        a = engine::Random::Range(2, 10);
+        b = engine::Random::Range(2, 10);
+    } while (a * b < 10);
+    _gateDigits = std::to_string(a * b);
+    _gateQuestion = GateQuestion(a, b);
     _gateTyped = 0;
 }
 
@@ -291,7 +368,8 @@ void ParentsCorner::OpenGate(std::function<void()> onPass) {
     CloseGate();
     _onPass = std::move(onPass);
     NewGateDigits();
-    BuildGate(Host(), this, _gateDigits);
+    BuildGate(Host(), this, _gateQuestion);
+    if (SoundManager::Instance) SoundManager::Instance->PlayAudio(kAskParentsClip);
 }
 
 bool ParentsCorner::gateOpen() const {
@@ -303,7 +381,10 @@ void ParentsCorner::GateDigit(int d) {
     if (!gateOpen() || _gateDigits.empty()) return;
     if (_gateDigits[_gateTyped] == static_cast<char>('0' + d)) {
         Click();
-        if (++_gateTyped < _gateDigits.size()) return;
+        if (++_gateTyped < _gateDigits.size()) {
+            ShowGateTyped(Host(), _gateDigits.substr(0, _gateTyped));
+            return;
+        }
         auto pass = std::move(_onPass);
         CloseGate();
         if (pass) pass();
@@ -314,16 +395,16 @@ void ParentsCorner::GateDigit(int d) {
     NewGateDigits();
     if (GameObject* gate = ChildNamed(Host(), kGatePanel)) {
         if (GameObject* ask = gate->FindChild("Ask")) {
-            if (auto* t = ask->GetComponent<engine::Text>()) {
-                t->text = "请依次点出：" + DigitWords(_gateDigits);
-            }
+            if (auto* t = ask->GetComponent<engine::Text>()) t->text = _gateQuestion;
         }
     }
+    ShowGateTyped(Host(), "");
 }
 
 void ParentsCorner::CloseGate() {
     DestroyChild(Host(), kGatePanel);
     _gateDigits.clear();
+    _gateQuestion.clear();
     _gateTyped = 0;
     _onPass = nullptr;
 }
@@ -361,7 +442,7 @@ void ParentsCorner::ShowPage(int page) {
         _message.clear();
         if (cornerOpen()) Click();
     }
-    _page = std::clamp(page, 0, 3);
+    _page = std::clamp(page, 0, 4);
     RebuildPage();
 }
 
@@ -372,6 +453,7 @@ void ParentsCorner::RebuildPage() {
         old->SetName("OldPage");
         GameObject::Destroy(old);
     }
+    MarkPageTab(frame, _page);
     GameObject* page = GameObject::Create("Page", frame);
     page->transform()->SetSizeDelta({1340, 800});
     page->transform()->SetLocalPosition({220, -90, 0});
@@ -401,6 +483,7 @@ void ParentsCorner::RebuildPage() {
                 }
             }
             if (DataManager* dm = DataManager::Instance.get()) {
+                dm->FinishLoad();
                 const auto& reports = dm->MainData.ReportList;
                 for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
                     view.exams.push_back(it->examTime + "   " + std::to_string(it->grade) + " 分");
@@ -413,6 +496,9 @@ void ParentsCorner::RebuildPage() {
             BuildProgressPage(page, view);
             break;
         }
+        case 4:
+            BuildPracticePage(page, MakePracticeView());
+            break;
         default: {
             if (!_listed) ListBackups();
             BuildBackupPage(
@@ -422,8 +508,9 @@ void ParentsCorner::RebuildPage() {
                     if (i >= _backups.size() || _diskBusy) return;
                     Click();
                     auto file = _backups[i].file;
+                    // Lines short enough for the box: text is wrapped only where told.
                     Confirm("用 " + _backups[i].made +
-                                " 的备份替换现在的学习进度吗？\n现在的进度会先备份。",
+                                " 的备份\n替换现在的学习进度吗？\n现在的进度会先备份。",
                             [this, file] { RestoreBackup(file); });
                 },
                 [this] {

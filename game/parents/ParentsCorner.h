@@ -32,6 +32,8 @@ inline constexpr const char* kGatePanel = "ParentsGate";
 inline constexpr const char* kCornerPanel = "ParentsCorner";
 inline constexpr const char* kRestPanel = "RestScreen";
 inline constexpr const char* kRestSound = "parents/rest";
+// Said when the gate opens: what it is for (the question itself is never said).
+inline constexpr const char* kAskParentsClip = "guide/ask-parents";
 
 class ParentsCorner : public engine::Component {
   public:
@@ -43,12 +45,16 @@ class ParentsCorner : public engine::Component {
     void OnApplicationQuit() override;
     void OnDestroy() override;
 
-    // The gate: three digits written as words to be tapped on a keypad. onPass runs once the
-    // right digits were tapped in order; closing the gate runs nothing.
+    // The gate: a multiplication of two numbers from 2 to 9 written in words (三乘以七), whose
+    // product's digits are to be tapped on a keypad, beyond a young child who reads the
+    // numbers. onPass runs once the right digits were tapped in order; closing the gate runs
+    // nothing.
     void OpenGate(std::function<void()> onPass);
     bool gateOpen() const;
     // The digits the gate asks for now (empty while it is closed); for play scripts.
     const std::string& gateDigits() const { return _gateDigits; }
+    // The question as shown, for example "三乘以七等于几？".
+    const std::string& gateQuestion() const { return _gateQuestion; }
     // A tap on keypad digit d (the keypad's buttons call it).
     void GateDigit(int d);
     void CloseGate();
@@ -57,12 +63,15 @@ class ParentsCorner : public engine::Component {
     void OpenCorner();
     void CloseCorner();
     bool cornerOpen() const;
-    void ShowPage(int page);  // 0 sound, 1 time, 2 progress, 3 backups
+    void ShowPage(int page);  // 0 sound, 1 time, 2 progress, 3 backups, 4 practice
 
     // Sound settings, applied at once and kept.
     bool musicOn() const { return _musicOn; }
     int volume() const { return _volume; }
     void SetMusic(bool on);
+    // Listening to the child read (the microphone opens when it is turned on).
+    bool listenOn() const;
+    void SetListen(bool on);
     void SetVolume(int percent);
 
     // Play time of today (seconds with the window focused) and the reminder.
@@ -120,8 +129,11 @@ class ParentsCorner : public engine::Component {
     int64_t _earned = 0, _spent = 0;
     int32_t _lastStars = 0;
     bool _starsKnown = false;
+    bool _progressChecked = true;  // whether the store's loaded progress was looked at
+    bool _dailyChecked = false;  // today's backup was looked for
     std::string _lastScene;
     std::string _gateDigits;
+    std::string _gateQuestion;
     size_t _gateTyped = 0;
     std::function<void()> _onPass;
     int _page = 0;

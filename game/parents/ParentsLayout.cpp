@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "engine/UI.h"
+#include "engine/WebPage.h"
 #include "game/core/LayoutKit.h"
+#include "game/core/Listening.h"
 #include "game/parents/ParentsCorner.h"
 
 namespace parents {
@@ -58,13 +60,26 @@ std::string DigitWords(const std::string& digits) {
     return out;
 }
 
-GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& digits) {
+std::string GateQuestion(int a, int b) {
+    return DigitWords(std::to_string(a)) + "乘以" + DigitWords(std::to_string(b)) + "等于几？";
+}
+
+void ShowGateTyped(GameObject* host, const std::string& typed) {
+    GameObject* gate = host ? host->FindChild(kGatePanel) : nullptr;
+    GameObject* shown = gate ? gate->FindChild("Typed") : nullptr;
+    if (auto* t = shown ? shown->GetComponent<engine::Text>() : nullptr) {
+        t->text = typed.empty() ? "" : "答案：" + typed;
+    }
+}
+
+GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string& question) {
     GameObject* gate = layout::MakeFullPanel(host, kGatePanel, kDim, kCatches);
     layout::MakePanel(gate, "Card", {0, 0}, {1500, 1000}, layout::kCream, 48, kCatches);
-    layout::MakeText(gate, "Title", "家长验证", {-330, 420}, {700, 90}, 64)->bold = true;
-    layout::MakeText(gate, "Ask", "请依次点出：" + DigitWords(digits), {-330, 330}, {760, 90}, 52);
-    layout::MakeText(gate, "Why", "这里是给家长的设置", {-330, 255}, {760, 60}, 38,
+    layout::MakeText(gate, "Title", "请爸爸妈妈来", {-330, 420}, {700, 90}, 64)->bold = true;
+    layout::MakeText(gate, "Ask", question, {-330, 330}, {760, 90}, 52);
+    layout::MakeText(gate, "Why", "点出答案，进入家长设置", {-330, 255}, {760, 60}, 38,
                      Color::Bytes(90, 90, 96));
+    layout::MakeText(gate, "Typed", "", {480, 250}, {560, 90}, 52);
     // A keypad of numerals 1-9 and 0, in the left half; the words above name the digits. The
     // four rows fit on the card, the 0 included.
     const Vector2 key{190, 160};
@@ -88,10 +103,10 @@ GameObject* BuildGate(GameObject* host, ParentsCorner* corner, const std::string
 GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
     GameObject* frame = layout::MakeFullPanel(host, kCornerPanel, layout::kCream, kCatches);
     layout::MakeText(frame, "Title", "家长中心", {0, 450}, {900, 110}, 70)->bold = true;
-    static const char* const kPages[] = {"声音", "时间", "学习记录", "备份"};
-    for (int i = 0; i < 4; ++i) {
+    static const char* const kPages[] = {"声音", "时间", "学习记录", "备份", "练习"};
+    for (int i = 0; i < 5; ++i) {
         GameObject* b = layout::MakeButton(frame, "PageBtn" + std::to_string(i), kPages[i],
-                                           {-690, 250 - i * 200.0f}, {420, 170}, kBlueBtn, "", 56);
+                                           {-690, 300 - i * 176.0f}, {420, 160}, kBlueBtn, "", 56);
         OnClick(b, [corner, i] { corner->ShowPage(i); });
     }
     GameObject* close = layout::MakeButton(frame, "CornerCloseBtn", "关闭", {690, 430}, {340, 170},
@@ -102,23 +117,49 @@ GameObject* BuildCornerFrame(GameObject* host, ParentsCorner* corner) {
     return frame;
 }
 
+void MarkPageTab(GameObject* frame, int page) {
+    for (int i = 0;; ++i) {
+        GameObject* tab = frame ? frame->FindChild("PageBtn" + std::to_string(i)) : nullptr;
+        if (!tab) break;
+        if (auto* img = tab->GetComponent<engine::Image>())
+            img->color = i == page ? kOpenTab : kBlueBtn;
+        if (GameObject* label = tab->FindChild("Label")) {
+            if (auto* t = label->GetComponent<engine::Text>()) t->bold = i == page;
+        }
+    }
+}
+
 void BuildSoundPage(GameObject* page, ParentsCorner* corner) {
-    Line(page, "MusicText", "背景音乐", {-340, 220}, {560, 100}, 56);
+    Line(page, "MusicText", "背景音乐", {-340, 260}, {560, 100}, 56);
     GameObject* music =
-        layout::MakeButton(page, "MusicBtn", corner->musicOn() ? "开" : "关", {260, 220},
+        layout::MakeButton(page, "MusicBtn", corner->musicOn() ? "开" : "关", {260, 260},
                            {300, 170}, corner->musicOn() ? kGreenBtn : kGreyBtn, "", 64);
     OnClick(music, [corner] { corner->SetMusic(!corner->musicOn()); });
 
-    Line(page, "VolumeText", "音效和语音", {-340, -20}, {560, 100}, 56);
+    Line(page, "VolumeText", "音效和语音", {-340, 70}, {560, 100}, 56);
     GameObject* down =
-        layout::MakeButton(page, "VolumeDownBtn", "-", {60, -20}, {190, 170}, kBlueBtn, "", 90);
+        layout::MakeButton(page, "VolumeDownBtn", "-", {60, 70}, {190, 170}, kBlueBtn, "", 90);
     OnClick(down, [corner] { corner->SetVolume(corner->volume() - kVolumeStep); });
-    layout::MakeText(page, "VolumeLabel", std::to_string(corner->volume()) + "%", {260, -20},
+    layout::MakeText(page, "VolumeLabel", std::to_string(corner->volume()) + "%", {260, 70},
                      {200, 100}, 56);
     GameObject* up =
-        layout::MakeButton(page, "VolumeUpBtn", "+", {460, -20}, {190, 170}, kBlueBtn, "", 90);
+        layout::MakeButton(page, "VolumeUpBtn", "+", {460, 70}, {190, 170}, kBlueBtn, "", 90);
     OnClick(up, [corner] { corner->SetVolume(corner->volume() + kVolumeStep); });
-    Line(page, "Note", "改动立刻生效，下次打开也保持。", {-100, -250}, {1100, 80}, 40,
+
+    Line(page, "ListenText", "听孩子读", {-340, -120}, {560, 100}, 56);
+    const bool listen = corner->listenOn();
+    GameObject* listenBtn =
+        layout::MakeButton(page, "ListenSwitchBtn", listen ? "开" : "关", {260, -120}, {300, 170},
+                           listen ? kGreenBtn : kGreyBtn, "", 64);
+    OnClick(listenBtn, [corner, listen] { corner->SetListen(!listen); });
+    const std::string& problem = Listening::ParentMessage();
+    Line(page, "ListenNote",
+         !problem.empty() ? problem
+                          : "打开后，孩子跟读时会用麦克风听声调。声音只在这台设备上判断，"
+                            "不保存，也不发送到任何地方。",
+         {-100, -265}, {1100, 110}, 36,
+         !problem.empty() ? Color::Bytes(190, 60, 40) : Color::Bytes(90, 90, 96));
+    Line(page, "Note", "改动立刻生效，下次打开也保持。", {-100, -355}, {1100, 60}, 36,
          Color::Bytes(90, 90, 96));
 }
 
@@ -169,6 +210,60 @@ void BuildProgressPage(GameObject* page, const ProgressView& view) {
     }
 }
 
+namespace {
+
+// "b 5次 80% 第2盒"
+std::string Describe(const PracticeLine& l) {
+    const int share = l.tries > 0 ? (l.right * 100 + l.tries / 2) / l.tries : 0;
+    return l.letter + " " + std::to_string(l.tries) + "次 " + std::to_string(share) + "% 第" +
+           std::to_string(l.box) + "盒";
+}
+
+// The lines of a list, as many as fit one row of the page; the rest counted.
+std::string Row(const std::vector<PracticeLine>& lines, size_t fit) {
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < fit; ++i)
+        out += (i ? "　" : "") + Describe(lines[i]);
+    if (lines.size() > fit) out += "　等 " + std::to_string(lines.size()) + " 个";
+    return out;
+}
+
+}  // namespace
+
+void BuildPracticePage(GameObject* page, const PracticeView& view) {
+    float y = 330;
+    if (view.weakest.empty()) {
+        Line(page, "PracticeNone", "还没有练习过。在大厅点“练一练”开始。", {-60, y}, {1200, 64},
+             42);
+        return;
+    }
+    Line(page, "WeakTitle", "最需要多练的字母：", {-60, y}, {1200, 64}, 42);
+    y -= 62;
+    Line(page, "Weakest", Row(view.weakest, 5), {-60, y}, {1200, 60}, 36);
+    y -= 84;
+    for (const auto& [type, lines] : view.types) {
+        Line(page, "PracticeType_" + type, type + "：" + (lines.empty() ? "还没有练习" : ""),
+             {-60, y}, {1200, 56}, 38);
+        y -= 52;
+        if (!lines.empty()) {
+            Line(page, "PracticeRow_" + type, Row(lines, 4), {-60, y}, {1200, 52}, 32);
+            y -= 60;
+        }
+    }
+    Line(page, "PracticeNote",
+         "盒子 1 到 5：答对一次升一盒，答错回到第 1 盒；第 1 盒的字母最先再练。", {-60, -370},
+         {1200, 52}, 30);
+}
+
+std::string BackupLine(const BackupEntry& e) {
+    // The date without seconds, and what the child had then.
+    std::string line = e.made.substr(0, 16) + "  " + KindLabel(e.kind) + "  " +
+                       std::to_string(e.stars) + "颗星  学会" + std::to_string(e.learned) +
+                       "个字母";
+    if (!e.own) line += "（拷贝来的）";
+    return line;
+}
+
 void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
                      const std::string& notice, std::function<void()> backupNow,
@@ -190,8 +285,7 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
     // Rows down to the message line; the newest first.
     const size_t rows = std::min<size_t>(backups.size(), notice.empty() ? 7 : 6);
     for (size_t i = 0; i < rows; ++i) {
-        std::string label = backups[i].made + "  " + KindLabel(backups[i].kind);
-        if (!backups[i].own) label += "（拷贝来的）";
+        std::string label = BackupLine(backups[i]);
         Line(page, "Backup" + std::to_string(i), label, {-240, y}, {820, 70}, 38);
         GameObject* b = layout::MakeButton(page, "RestoreBtn" + std::to_string(i), "恢复", {500, y},
                                            {220, 66}, kBlueBtn, "", 38);
@@ -199,8 +293,14 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
         y -= 78;
     }
     if (!message.empty()) Line(page, "Message", message, {-80, -330}, {1160, 60}, 40, kGreenBtn);
-    Line(page, "Folder", "备份文件夹：" + folder, {-80, -380}, {1160, 50}, 30,
-         Color::Bytes(90, 90, 96));
+    // In the browser the folder is inside the browser's own storage: what a parent needs to
+    // know is whether the browser agreed to keep it.
+    std::string where = "备份文件夹：" + folder;
+    if (const auto kept = engine::webpage::StorageKept()) {
+        where = *kept ? "浏览器已答应一直保存学习进度。"
+                      : "浏览器没有答应一直保存：空间不够时，学习进度可能会被清除。";
+    }
+    Line(page, "Folder", where, {-80, -380}, {1160, 50}, 30, Color::Bytes(90, 90, 96));
 }
 
 GameObject* BuildConfirm(GameObject* host, const std::string& question, std::function<void()> yes,

@@ -1,4 +1,4 @@
-// Layouts of the parents' corner: the gate, the corner with its four pages, the confirmation
+// Layouts of the parents' corner: the gate, the corner with its five pages, the confirmation
 // box and the rest screen. Text may be read here; touch targets stay as big as elsewhere.
 #pragma once
 
@@ -16,10 +16,19 @@ class ParentsCorner;
 // The digits of the gate written as words ("七 三 五").
 std::string DigitWords(const std::string& digits);
 
+// The gate's question for a x b in words: "三乘以七等于几？".
+std::string GateQuestion(int a, int b);
+// The gate: the question, a keypad, the digits tapped so far and a way back.
 engine::GameObject* BuildGate(engine::GameObject* host, ParentsCorner* corner,
-                              const std::string& digits);
+                              const std::string& question);
+// Shows the digits tapped so far on the open gate.
+void ShowGateTyped(engine::GameObject* host, const std::string& typed);
 // The corner's frame: title, page buttons, close button and an empty "Page" node.
 engine::GameObject* BuildCornerFrame(engine::GameObject* host, ParentsCorner* corner);
+// Shows which page is open: its button ("PageBtn<page>") in the open tab's colour, the
+// others in the usual one.
+void MarkPageTab(engine::GameObject* frame, int page);
+inline constexpr engine::Color kOpenTab = engine::Color(168 / 255.0f, 84 / 255.0f, 0, 1);
 
 struct TypeProgress {
     std::string name;  // the letter type's name
@@ -35,13 +44,30 @@ struct ProgressView {
     bool saveFailed = false;
 };
 
+// One practised letter on the practice page: its review over all its tones.
+struct PracticeLine {
+    std::string letter;
+    int tries = 0;  // questions asked
+    int right = 0;  // of them right
+    int box = 1;    // the lowest box of its items, 1 to 5
+};
+struct PracticeView {
+    std::vector<PracticeLine> weakest;  // the five weakest letters, weakest first
+    // Per letter type (its name), the practised letters, weakest first.
+    std::vector<std::pair<std::string, std::vector<PracticeLine>>> types;
+};
+
 void BuildSoundPage(engine::GameObject* page, ParentsCorner* corner);
 void BuildTimePage(engine::GameObject* page, ParentsCorner* corner);
 void BuildProgressPage(engine::GameObject* page, const ProgressView& view);
+void BuildPracticePage(engine::GameObject* page, const PracticeView& view);
 void BuildBackupPage(engine::GameObject* page, const std::vector<BackupEntry>& backups,
                      const std::string& folder, const std::string& message,
-                     const std::string& notice, std::function<void()> backupNow, std::function<void(size_t)> restore,
-                     std::function<void()> reset);
+                     const std::string& notice, std::function<void()> backupNow,
+                     std::function<void(size_t)> restore, std::function<void()> reset);
+
+// One row of the backup list: when it was made, its kind, its stars and letters learned.
+std::string BackupLine(const BackupEntry& e);
 
 // A question with 确定 and 取消 over everything under host.
 engine::GameObject* BuildConfirm(engine::GameObject* host, const std::string& question,

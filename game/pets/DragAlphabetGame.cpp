@@ -76,6 +76,7 @@ Vector2 LabelSize(GameObject* label, bool snug) {
     float halfW = snug ? 0 : size.x / 2, halfH = size.y / 2;
     for (int i = 0; i < label->childCount(); ++i) {
         GameObject* child = label->child(i);
+        if (!child->activeSelf()) continue;  // a word's picture, when it has none
         engine::Transform* t = child->transform();
         const float k = t->localScale().x;
         Vector2 at = t->anchoredPosition();

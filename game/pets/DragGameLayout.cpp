@@ -81,7 +81,7 @@ GameObject* BuildStar(GameObject* parent) {
 // The counter in the upper right corner; stars fly to its star picture.
 GameObject* BuildStarCounter(GameObject* canvas) {
     constexpr float kHeight = 120;
-    const Vector2 size{kHeight * 2.6f, kHeight};
+    const Vector2 size{kHeight * layout::kStarCounterAspect, kHeight};
     StarEnent* counter = layout::MakeStarCounter(
         canvas, kStarCounter, {kHalfW - 40 - size.x / 2, kHalfH - 40 - size.y / 2}, kHeight);
     GameObject* star = counter->gameObject()->FindChild("Star");

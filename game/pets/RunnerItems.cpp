@@ -49,6 +49,7 @@ void BGcell::Start() {
             cell->transform()->SetLocalPosition({originX + _offset * static_cast<float>(i),
                                                  originY - _offset * static_cast<float>(j), 0});
             cell->transform()->SetLocalScale({1, 1, 1});
+            cell->transform()->SetLocalEulerAngles(cellTurn);
             cell->transform()->SetSizeDelta({_offset, _offset});
         }
     }

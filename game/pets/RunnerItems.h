@@ -27,6 +27,7 @@ class BGcell : public engine::Component {
     static constexpr float kCellAlpha = 0.4f;
 
     engine::SpritePtr cellImg;
+    engine::Vector3 cellTurn{};  // each cell's own turn (the layout's: cells stand upright)
     float originX = -1400;
     float originY = 600;
     float _offset = 200;

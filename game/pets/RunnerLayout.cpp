@@ -25,7 +25,9 @@ using layout::kEdge;
 using layout::kHalfH;
 using layout::kHalfW;
 // Turns the world's x axis up the screen and its y axis to the right (a mirror across the
-// diagonal). The same turn on a child of the world undoes it, so that pictures stand upright.
+// diagonal). The same turn on a child of the world undoes it, so that pictures stand upright:
+// every picture on the track has it, so that each is drawn as a plain copy (the ground and the
+// lane are stored standing for that).
 constexpr Vector3 kAlongTrack{180, 0, 90};
 
 const Color kInk = Color::Bytes(62, 48, 36);
@@ -77,16 +79,22 @@ GameObject* BuildTile(GameObject* world, int i) {
     GameObject* tile = GameObject::Create("Tile" + std::to_string(i), world);
     tile->transform()->SetLocalPosition({PetGameScene::kTileSpacing * static_cast<float>(i), 0, 0});
     tile->transform()->SetLocalScale({kTileScale, kTileScale, 1});
-    const float w = BGcell::row_num * 200.0f, h = BGcell::col_num * 200.0f;
-    Picture(tile, "Ground", "ui/runner/ground", {0, 0}, {w, h}, kSand)->preserveAspect = false;
+    // Sizes across and along the track, as they stand on the screen.
+    const float along = BGcell::row_num * 200.0f, across = BGcell::col_num * 200.0f;
+    engine::Image* ground =
+        Picture(tile, "Ground", "ui/runner/ground", {0, 0}, {across, along}, kSand);
+    ground->preserveAspect = false;
+    ground->transform()->SetLocalEulerAngles(kAlongTrack);
     for (int side = 0; side < 2; ++side) {
         float y = (side == 0 ? -PetGameScene::kItemLaneY : PetGameScene::kItemLaneY) / kTileScale;
-        Picture(tile, side == 0 ? "LaneL" : "LaneR", "ui/runner/lane", {0, y},
-                {w, 240 / kTileScale}, kPath)
-            ->preserveAspect = false;
+        engine::Image* lane = Picture(tile, side == 0 ? "LaneL" : "LaneR", "ui/runner/lane", {0, y},
+                                      {240 / kTileScale, along}, kPath);
+        lane->preserveAspect = false;
+        lane->transform()->SetLocalEulerAngles(kAlongTrack);
     }
     auto* cells = tile->AddComponent<BGcell>();
     cells->cellImg = engine::Resources::LoadSprite("ui/runner/cell");
+    cells->cellTurn = kAlongTrack;
     return tile;
 }
 

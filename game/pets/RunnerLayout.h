@@ -50,6 +50,7 @@ void RegisterRunner();
 //   tap-half left|right        a tap on that half of the screen, away from the buttons
 //   expect-lane left|right     the pet runs in that lane
 //   expect-meter N             the distance label shows N
+//   expect-meter-still S       the distance label shows the same for S seconds
 //   expect-run-stars N         the run's star label shows N
 //   expect-pet-voice           a pet's voice started since the last sound check (checked off)
 //   expect-collected N         N letters have been collected in this run (stars in flight too)

@@ -153,6 +153,23 @@ void RegisterRunnerVerbs() {
                              engine::Text* t = game->meterTxt.get();
                              return Expect(c, "the meter", t ? t->text : "nothing", c.line.args[0]);
                          }});
+    // expect-meter-still S: the meter shows the same for S seconds.
+    PlayScript::RegisterVerb("expect-meter-still",
+                             {1, 1, CountArg, [](PlayScript::Context& c) {
+                                  static std::string first;
+                                  PetGameScene* game = Game(c);
+                                  if (!game) return true;
+                                  engine::Text* t = game->meterTxt.get();
+                                  const std::string now = t ? t->text : "nothing";
+                                  if (c.frame == 0) first = now;
+                                  if (now != first) {
+                                      c.error = "the meter moved from " + first + " to " + now;
+                                      return true;
+                                  }
+                                  int s = 0;
+                                  PlayScript::ParseInt(c.line.args[0], s);
+                                  return engine::Time::time() >= c.startTime + s;
+                              }});
     PlayScript::RegisterVerb("expect-run-stars", {1, 1, CountArg, [](PlayScript::Context& c) {
                                                       PetGameScene* game = Game(c);
                                                       if (!game) return true;

@@ -135,7 +135,9 @@ PetScene* BuildZoo() {
     layout::MakeText(canvas, "Title", "宠物园", {-120, kHalfH - kEdge - 80}, {600, 150}, 100,
                      layout::kInk)
         ->bold = true;
-    layout::MakeStarCounter(canvas, kStarCounter, {kHalfW - kEdge - 156, kHalfH - kEdge - 60}, 120);
+    layout::MakeStarCounter(canvas, kStarCounter,
+                            {kHalfW - kEdge - 60 * layout::kStarCounterAspect, kHalfH - kEdge - 60},
+                            120);
 
     // The grid.
     const Vector2 gridSize{kColumns * kSlotSize.x + (kColumns - 1) * kSlotGap.x,

@@ -10,6 +10,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/practice/ChoiceQuestion.h"
 #include "game/practice/Confusables.h"
+#include "game/practice/SayKind.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/Alphabet.h"
 
@@ -389,6 +390,7 @@ void RegisterBuiltInKinds() {
     if (KindIndex("tone") < 0) RegisterKind(std::make_unique<ToneEarKind>());
     if (KindIndex("letter") < 0) RegisterKind(std::make_unique<LetterEarKind>());
     if (KindIndex("blend") < 0) RegisterKind(std::make_unique<BlendKind>());
+    if (KindIndex("say") < 0) RegisterKind(std::make_unique<SayKind>());
 }
 
 PracticeContext MakeContext(const Confusables* confusables) {

@@ -107,7 +107,7 @@ std::string PracticeRound::kindName() const {
 bool PracticeRound::PayStar() {
     if (!_book.TakeStar(Today())) return false;
     _paid = true;
-    if (DataManager* dm = DataManager::Instance) dm->MainData.StarNum.ChangeValue(1);
+    if (DataManager* dm = DataManager::Instance.get()) dm->MainData.StarNum.ChangeValue(1);
     FlyStar();
     SaveBook(_book);
     return true;
@@ -121,7 +121,7 @@ bool PracticeRound::starsLeftToday() const {
 
 void PracticeRound::BeginRound() {
     _book = LoadBook();
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         if (_book.CountExamMisses(dm->MainData.ReportList, Today()) > 0) SaveBook(_book);
     }
     _candidates.clear();

@@ -98,7 +98,8 @@ void RegisterKind(std::unique_ptr<QuestionKind> kind);
 // The index of a kind by name, or -1.
 int KindIndex(std::string_view name);
 
-// Registers tone, letter and blend (once).
+// Registers tone, letter and blend, and say (listening; it has items only while the app
+// listens), once.
 void RegisterBuiltInKinds();
 
 }  // namespace practice

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Portability.h"
 #include "game/save/AESEncryption.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
@@ -25,6 +26,7 @@ std::string OneLine(std::string text) {
 DataManager::DataManager() : dataKey("pinyin0") {}
 
 DataManager::~DataManager() {
+    if (_loader.joinable()) _loader.join();
     _writer->Finish();
     // What the writer said is still logged; the owners' finishing steps are not run, since
     // those owners may be gone already.
@@ -39,12 +41,27 @@ DataManager::~DataManager() {
 void DataManager::Start() {
     Instance = this;
     _sTextData = SaveDocument::Write(_textData);
+    _blankHead = SaveDocument::WriteHead(_textData);
     MainData.AddAllData();
-    GetGameData(dataKey);
+    if (loadOnWorker && engine::kHasThreads && engine::PlayerPrefs::HasKey(dataKey)) {
+        _loaded = std::make_unique<Loaded>();
+        _loaded->key = dataKey;
+        _loaded->stored = engine::PlayerPrefs::GetString(dataKey);
+        _loadPending = true;
+        _loaderDone = false;
+        _loader = std::thread([out = _loaded.get(), done = &_loaderDone] {
+            Prepare(*out);
+            done->store(true, std::memory_order_release);
+        });
+    } else {
+        GetGameData(dataKey);
+    }
     _savedStamp = ChangeStamp();
     // Every change of the progress is written at the end of the frame it happened in: a star
-    // paid in the zoo or an exam's grade is as safe as a lesson's.
+    // paid in the zoo or an exam's grade is as safe as a lesson's. A frame never waits here
+    // for the stored progress to be read.
     _endOfFrameHook = engine::Engine::AddEndOfFrame([this] {
+        if (_loadPending) return;
         if (_saveRequested || ChangeStamp() != _savedStamp) SaveData();
     });
 }
@@ -61,6 +78,7 @@ void DataManager::OnDestroy() {
 }
 
 void DataManager::Update() {
+    if (_loadPending && _loaderDone.load(std::memory_order_acquire)) FinishLoad();
     ReportSaves();
 }
 
@@ -109,33 +127,66 @@ void DataManager::SetAlongside(const std::string& key, int32_t value) {
     _alongside.emplace_back(key, value);
 }
 
-void DataManager::GetGameData(const std::string& key) {
-    FinishSaves();  // read what is on disk, not what is on its way
+void DataManager::Prepare(Loaded& out) {
+    engine::Log::CaptureOnThisThread(&out.logLines);
+    std::string document;
+    out.ok = DecodeStoredProgress(out.stored, out.data, out.why, &document);
+    engine::Log::CaptureOnThisThread(nullptr);
+    if (!out.ok) return;
+    // What a save would write of the record as read: when the stored document is exactly that,
+    // the writer is told so and the first save of unchanged progress writes nothing.
+    out.data.Save();
+    out.head = SaveDocument::WriteHead(out.data);
+    SaveDocument::GatherReportTexts(out.data, out.reports);
+    out.asWritten = SaveDocument::JoinEquals(document, out.head, out.reports);
+}
+
+void DataManager::Install(Loaded& loaded) {
+    for (const std::string& line : loaded.logLines) engine::Log::Info(line);
+    _readFailed = !loaded.ok;
+    if (!loaded.ok) {
+        loadData = false;
+        engine::Log::Info(OneLine("stored progress \"" + loaded.key + "\" " + loaded.why +
+                                  "; it is kept as it is and nothing is saved this run"));
+        return;
+    }
+    MainData = std::move(loaded.data);
     // With the store's saving off (a folder that cannot be locked), the progress is still
     // shown, and never written.
-    const bool storeOff = engine::PlayerPrefs::SavingOff();
+    loadData = !engine::PlayerPrefs::SavingOff();
+    _savedStamp = ChangeStamp();
+    if (loaded.asWritten) {
+        _writer->Know(std::move(loaded.key), std::move(loaded.head), std::move(loaded.reports),
+                      std::move(loaded.stored));
+    }
+}
+
+void DataManager::FinishLoad() {
+    if (!_loadPending) return;
+    _loader.join();
+    _loadPending = false;
+    const std::unique_ptr<Loaded> loaded = std::move(_loaded);
+    Install(*loaded);
+}
+
+void DataManager::GetGameData(const std::string& key) {
+    FinishLoad();
+    FinishSaves();  // read what is on disk, not what is on its way
     _readFailed = false;
     if (engine::PlayerPrefs::HasKey(key)) {
-        const auto refuse = [&](const std::string& why) {
-            loadData = false;
-            _readFailed = true;
-            engine::Log::Info(OneLine("stored progress \"" + key + "\" " + why +
-                                      "; it is kept as it is and nothing is saved this run"));
-        };
-        AllGameData loaded;
-        std::string why;
-        if (!DecodeStoredProgress(engine::PlayerPrefs::GetString(key), loaded, why)) {
-            return refuse(why);
-        }
-        MainData = std::move(loaded);
-        // The reports' texts now, at start, rather than in the first save's frame.
-        SaveDocument::KeepReportTexts(MainData);
+        Loaded loaded;
+        loaded.key = key;
+        loaded.stored = engine::PlayerPrefs::GetString(key);
+        Prepare(loaded);
+        Install(loaded);
+        return;
     }
-    loadData = !storeOff;
+    loadData = !engine::PlayerPrefs::SavingOff();
     _savedStamp = ChangeStamp();
 }
 
 void DataManager::SaveData() {
+    FinishLoad();
     _saveRequested = false;
     if (beforeSave) beforeSave();
     _savedStamp = ChangeStamp();
@@ -154,9 +205,11 @@ void DataManager::SaveData() {
         return;
     }
     MainData.Save();
-    std::string text = SaveDocument::Write(MainData);
-    if (text == _sTextData) return;
-    _writer->Submit(dataKey, std::move(text), _alongside);
+    std::string head = SaveDocument::WriteHead(MainData);
+    SaveDocument::ReportTexts reports;
+    SaveDocument::GatherReportTexts(MainData, reports);
+    if (reports.empty() && head == _blankHead) return;  // the blank document
+    _writer->Submit(dataKey, std::move(head), std::move(reports), _alongside);
 }
 
 void DataManager::SaveSide(const std::string& key, std::string text) {

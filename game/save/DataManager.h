@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -19,9 +21,17 @@ class DataManager : public engine::Component {
     // The single store, set when it starts; cleared when that store goes away.
     static engine::Ref<DataManager> Instance;
 
+    // When set before a store starts, that store reads the stored progress on a worker thread:
+    // its first frame does not wait for it. MainData stays blank (and nothing is saved) until
+    // it is installed: by the first frame after the worker is done, or by FinishLoad, which
+    // SaveData, GetGameData and so the first scene change call. The app sets this; tests and
+    // tools read at once.
+    static inline bool loadOnWorker = false;
+
     void Start() override;
-    // Reports the saves the writer finished since the last frame: a "save" trace line for each
-    // one that reached the disk, and the log lines of any that failed.
+    // Installs a load on the worker that has finished; reports the saves the writer finished
+    // since the last frame: a "save" trace line for each one that reached the disk, and the log
+    // lines of any that failed.
     void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool focus) override;  // losing focus saves
@@ -33,10 +43,17 @@ class DataManager : public engine::Component {
     // Saving is off as well when the settings store itself is off for the run (its file
     // could not be read; it has logged its own line).
     void GetGameData(const std::string& key);
+    // Waits for a load begun on the worker (see loadOnWorker), if any, and installs its result
+    // into MainData as GetGameData does. Cheap when there is none.
+    void FinishLoad();
+    // True while a load on the worker has not been installed yet.
+    bool LoadPending() const { return _loadPending; }
     // Writes the progress under dataKey unless its document is the blank one; does nothing
-    // before a successful load. The document is built here; enciphering and the store write
-    // happen on the writer thread (FinishSaves waits for them). A document that is already on
-    // disk as it stands is not written again.
+    // before a successful load (it waits for a load on the worker first). The document's head
+    // (the slots) is written here and the reports' kept texts are handed on with it; joining,
+    // enciphering and the store write happen on the writer thread (FinishSaves waits for
+    // them). A document that the store holds as it stands, as read at start or written since,
+    // is not written again.
     void SaveData();
     // Writes a side record (one of the app's own settings keys beside the progress, such as the
     // practice state) through the same writer: its text is put in the store at once and the
@@ -82,10 +99,30 @@ class DataManager : public engine::Component {
     AllGameData MainData;
 
   private:
+    // A stored progress value read into a new record, with what the writer needs to know that
+    // the store holds it.
+    struct Loaded {
+        std::string key;
+        std::string stored;
+        bool ok = false;
+        std::string why;  // when not ok
+        std::vector<std::string> logLines;
+        AllGameData data;
+        std::string head;                   // the document's head as the record writes it
+        SaveDocument::ReportTexts reports;  // and its reports' texts
+        bool asWritten = false;             // the stored document is exactly these pieces
+    };
+    static void Prepare(Loaded& out);
+    void Install(Loaded& loaded);
     void ReportSaves();
 
     AllGameData _textData;   // never changed: the source of the blank document
     std::string _sTextData;  // the blank document
+    std::string _blankHead;  // its head
+    std::thread _loader;     // a load on the worker, until FinishLoad
+    std::unique_ptr<Loaded> _loaded;
+    bool _loadPending = false;
+    std::atomic<bool> _loaderDone{false};
     std::unique_ptr<SaveWriter> _writer = std::make_unique<SaveWriter>();
     std::vector<SaveWriter::Event> _events;  // kept for its room: reporting allocates nothing
     bool _saveRequested = false;

@@ -26,7 +26,7 @@ PracticeBook LoadBook() {
 }
 
 void SaveBook(const PracticeBook& book) {
-    if (DataManager* dm = DataManager::Instance) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->SaveSide(kStoreKey, book.ToJson());
         return;
     }
@@ -47,7 +47,7 @@ void RecordOutcome(ItemKey item, Outcome outcome) {
 bool PayPracticeStar() {
     PracticeBook book = LoadBook();
     if (!book.TakeStar(Today())) return false;
-    if (DataManager* dm = DataManager::Instance) dm->MainData.StarNum.ChangeValue(1);
+    if (DataManager* dm = DataManager::Instance.get()) dm->MainData.StarNum.ChangeValue(1);
     SaveBook(book);
     return true;
 }

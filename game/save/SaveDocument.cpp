@@ -155,21 +155,59 @@ void KeepReportTexts(const AllGameData& data) {
     for (const ExamReportData& r : data.ReportList) ReportText(r);
 }
 
-std::string Write(const AllGameData& data) {
+std::string WriteHead(const AllGameData& data) {
     engine::JsonWriter w;
-    size_t reportBytes = 0;
-    for (const ExamReportData& r : data.ReportList) reportBytes += ReportText(r).size() + 1;
-    w.Reserve(reportBytes + 4096);
+    w.Reserve(4096);
     w.BeginObject();
     for (int i = 0; i < AllGameData::kSlotCount; ++i) {
         w.Key(AllGameData::kSlotNames[i]);
         WriteSlot(w, data.Slot(i));
     }
     w.Key("ReportList").BeginArray();
-    for (const ExamReportData& r : data.ReportList) w.Raw(ReportText(r));
-    w.EndArray();
-    w.EndObject();
     return w.Take();
+}
+
+void GatherReportTexts(const AllGameData& data, ReportTexts& out) {
+    out.clear();
+    out.reserve(data.ReportList.size());
+    for (const ExamReportData& r : data.ReportList) {
+        ReportText(r);
+        out.push_back(r.savedText);
+    }
+}
+
+std::string Join(std::string_view head, const ReportTexts& reports) {
+    size_t bytes = head.size() + 2;
+    for (const auto& r : reports) bytes += r->json.size() + 1;
+    std::string text;
+    text.reserve(bytes);
+    text += head;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0) text += ',';
+        text += reports[i]->json;
+    }
+    text += "]}";
+    return text;
+}
+
+bool JoinEquals(std::string_view text, std::string_view head, const ReportTexts& reports) {
+    if (!text.starts_with(head)) return false;
+    text.remove_prefix(head.size());
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0) {
+            if (!text.starts_with(',')) return false;
+            text.remove_prefix(1);
+        }
+        if (!text.starts_with(reports[i]->json)) return false;
+        text.remove_prefix(reports[i]->json.size());
+    }
+    return text == "]}";
+}
+
+std::string Write(const AllGameData& data) {
+    ReportTexts reports;
+    GatherReportTexts(data, reports);
+    return Join(WriteHead(data), reports);
 }
 
 // ---------------------------------------------------------------- reading

@@ -1,8 +1,10 @@
 // The saved progress document: exact compact JSON of the progress record, and its reader.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/save/AllGameData.h"
 
@@ -17,6 +19,17 @@ namespace SaveDocument {
 // null, text escaped to printable ASCII. A report's text is written once and kept on the report
 // (ExamReportData::savedText) for the next writes.
 std::string Write(const AllGameData& data);
+
+// The same document in pieces, so that a save can hand it on without joining it: the head is the
+// text up to the report list's opening bracket, followed by the kept text of every report.
+// Write(data) is Join(WriteHead(data), the gathered texts).
+using ReportTexts = std::vector<std::shared_ptr<const ExamReportData::SavedText>>;
+std::string WriteHead(const AllGameData& data);
+// The kept text of every report, in order (written and kept first where there is none yet).
+void GatherReportTexts(const AllGameData& data, ReportTexts& out);
+std::string Join(std::string_view head, const ReportTexts& reports);
+// Whether text is exactly what Join(head, reports) gives, without joining.
+bool JoinEquals(std::string_view text, std::string_view head, const ReportTexts& reports);
 
 // Writes and keeps the text of every report that has none yet, so that the next Write only
 // joins them (the store does this once after loading).

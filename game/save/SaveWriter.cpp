@@ -9,6 +9,19 @@
 #include "engine/Portability.h"
 #include "game/save/AESEncryption.h"
 
+namespace {
+
+// Whether two report lists hold the same texts: the same kept texts, or equal ones.
+bool SameReports(const SaveDocument::ReportTexts& a, const SaveDocument::ReportTexts& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && a[i]->json != b[i]->json) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 SaveWriter::~SaveWriter() {
     {
         std::lock_guard lock(mutex_);
@@ -18,13 +31,14 @@ SaveWriter::~SaveWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SaveWriter::Submit(std::string key, std::string document,
+void SaveWriter::Submit(std::string key, std::string head, SaveDocument::ReportTexts reports,
                         std::vector<std::pair<std::string, int32_t>> alongside) {
-    Queue(Job{std::move(key), std::move(document), std::move(alongside), nullptr, nullptr});
+    Queue(Job{std::move(key), std::move(head), std::move(reports), std::move(alongside), nullptr,
+              nullptr});
 }
 
 void SaveWriter::SubmitPlain(std::string key, std::string document) {
-    Job job{std::move(key), std::move(document), {}, nullptr, nullptr};
+    Job job{std::move(key), std::move(document), {}, {}, nullptr, nullptr};
     job.plain = true;
     Queue(std::move(job));
 }
@@ -60,10 +74,21 @@ void SaveWriter::Post(std::function<void()> work, std::function<void()> done) {
     }
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(Job{{}, {}, {}, std::move(work), std::move(done)});
+        pending_.push_back(Job{{}, {}, {}, {}, std::move(work), std::move(done)});
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
+}
+
+void SaveWriter::Know(std::string key, std::string head, SaveDocument::ReportTexts reports,
+                      std::string stored) {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+    // Idle and under the lock: the writer thread reads these only after taking its next job.
+    lastKey_ = std::move(key);
+    lastHead_ = std::move(head);
+    lastReports_ = std::move(reports);
+    lastStored_ = std::move(stored);
 }
 
 void SaveWriter::TakeEvents(std::vector<Event>& out) {
@@ -106,17 +131,20 @@ void SaveWriter::Run() {
 }
 
 void SaveWriter::Write(Job& job, Event& event) {
-    if (job.key == lastKey_ && job.document == lastDocument_ &&
+    if (job.key == lastKey_ && job.head == lastHead_ && SameReports(job.reports, lastReports_) &&
         engine::PlayerPrefs::GetString(job.key) == lastStored_) {
         return;  // on disk as it stands
     }
     engine::Log::CaptureOnThisThread(&event.logLines);
-    auto stored = job.plain ? std::optional<std::string>(job.document)
-                            : AESEncryption::Md5Encrypt(job.document);
+    // A plain record is stored as it stands (its text is in head).
+    auto stored = job.plain ? std::optional<std::string>(job.head)
+                            : AESEncryption::Md5Encrypt(SaveDocument::Join(job.head, job.reports));
     if (!stored) {
         engine::Log::Info("progress could not be enciphered; nothing was saved");
     } else {
-        engine::PlayerPrefs::SetStringWithInts(job.key, *stored, job.alongside);
+        // A side record is put in the store by its owner on the main thread when it is handed
+        // in: setting it here again could put back an older one over a newer one still waiting.
+        if (!job.plain) engine::PlayerPrefs::SetStringWithInts(job.key, *stored, job.alongside);
         // A failed write has logged its own line.
         event.saved = engine::PlayerPrefs::Save();
     }
@@ -124,11 +152,13 @@ void SaveWriter::Write(Job& job, Event& event) {
     event.failed = !event.saved;
     if (event.saved) {
         lastKey_ = std::move(job.key);
-        lastDocument_ = std::move(job.document);
+        lastHead_ = std::move(job.head);
+        lastReports_ = std::move(job.reports);
         lastStored_ = std::move(*stored);
     } else {
         lastKey_.clear();
-        lastDocument_.clear();
+        lastHead_.clear();
+        lastReports_.clear();
         lastStored_.clear();
     }
 }

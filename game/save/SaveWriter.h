@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/save/SaveDocument.h"
+
 class SaveWriter {
   public:
     SaveWriter() = default;
@@ -20,16 +22,24 @@ class SaveWriter {
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
 
-    // Hands a document over to be written under key. Documents are written in the order they
-    // were handed in; one still waiting when a newer one comes is dropped for it (the newer
-    // holds everything the older did). A document equal to the last one written under the same
-    // key, while the store still holds what was written, is not enciphered or written again.
-    // `alongside` are settings written in the same store save as the document.
-    void Submit(std::string key, std::string document,
+    // Hands a document over to be written under key, in its pieces (SaveDocument::WriteHead
+    // and the reports' kept texts): they are joined on the writer's thread. Documents are
+    // written in the order they were handed in; one still waiting when a newer one comes is
+    // dropped for it (the newer holds everything the older did). A document equal to the last
+    // one written (or known, see Know) under the same key, while the store still holds that
+    // stored form, is not enciphered or written again. `alongside` are settings written in the
+    // same store save as the document.
+    void Submit(std::string key, std::string head, SaveDocument::ReportTexts reports,
                 std::vector<std::pair<std::string, int32_t>> alongside = {});
-    // As Submit, for a side record kept as plain text (the practice state): stored as it
-    // stands, not enciphered.
+    // As Submit, for a side record kept as plain text (the practice state), which the caller
+    // has already put in the store on its own thread: the writer only writes the store.
     void SubmitPlain(std::string key, std::string document);
+
+    // Tells the writer that the store holds stored under key, the enciphered form of the
+    // document in these pieces (the progress as it was read at start), so that the same
+    // document is not written again. Waits for the writer to be idle first.
+    void Know(std::string key, std::string head, SaveDocument::ReportTexts reports,
+              std::string stored);
 
     // Runs work on the writer thread once every document handed in before it is written (the
     // disk work of backups, restores and resets); `done`, when given, runs on the owner's
@@ -54,7 +64,8 @@ class SaveWriter {
   private:
     struct Job {
         std::string key;
-        std::string document;
+        std::string head;
+        SaveDocument::ReportTexts reports;
         std::vector<std::pair<std::string, int32_t>> alongside;
         std::function<void()> work;  // posted work in place of a document
         std::function<void()> done;
@@ -73,9 +84,10 @@ class SaveWriter {
     std::vector<Event> events_;
     std::thread thread_;  // started with the first document
 
-    // The writer thread's own: the last document that reached the disk, its key and its stored
-    // form (a document is not written again while the store still holds that form).
+    // The writer thread's own: the last document that reached the disk (in pieces), its key and
+    // its stored form (a document is not written again while the store still holds that form).
     std::string lastKey_;
-    std::string lastDocument_;
+    std::string lastHead_;
+    SaveDocument::ReportTexts lastReports_;
     std::string lastStored_;
 };

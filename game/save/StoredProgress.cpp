@@ -70,9 +70,10 @@ std::string ClampReadProgress(AllGameData& data) {
     return changed;
 }
 
-bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why) {
+bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why,
+                          std::string* document) {
     std::string failure;
-    const auto text = AESEncryption::Md5Decrypt(stored, &failure);
+    auto text = AESEncryption::Md5Decrypt(stored, &failure);
     if (!text) {
         why = failure;
         return false;
@@ -99,5 +100,6 @@ bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::stri
         engine::Log::Info("stored progress: values out of range were brought into range: " +
                           clamped);
     }
+    if (document) *document = std::move(*text);
     return true;
 }

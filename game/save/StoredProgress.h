@@ -19,8 +19,10 @@ inline constexpr int32_t kMaxStars = 10'000'000;
 // should be a new record; its slot list is filled. False with why ("is unreadable: ...") when
 // any step fails or it holds more than kMaxStoredReports reports; out should then be dropped.
 // Values out of their range (stars, pet levels, the chosen pet, grades, lesson counts, change
-// counters) are brought into it, with one log line that names them. Never throws.
-bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why);
+// counters) are brought into it, with one log line that names them. With document, the
+// deciphered document text is left there. Never throws.
+bool DecodeStoredProgress(const std::string& stored, AllGameData& out, std::string& why,
+                          std::string* document = nullptr);
 
 // Brings the saved values of a record just read into their ranges (as DecodeStoredProgress
 // does); returns the names of the values that were changed, comma-separated, or "".

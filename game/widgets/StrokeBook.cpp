@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Portability.h"
 #include "engine/Resources.h"
 
 namespace trace {
@@ -20,7 +21,8 @@ constexpr float kFrameSlack = 40.0f;
 
 bool ParseFloat(std::string_view s, float& out) {
     if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    // The browser's library has no floating-point from_chars: the engine's stand-in.
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

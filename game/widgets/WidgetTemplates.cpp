@@ -81,6 +81,11 @@ struct CellLayout {
     float txtScale;
     Vector2 lettersPos;
     float glyphScale;
+    // The word's picture, left of the word (a square), and how far the characters and the
+    // pinyin move right while it shows.
+    Vector2 picturePos;
+    float pictureSide;
+    float pictureShift;
 };
 
 GameObject* BuildCell(const CellLayout& l, GameObject* parent) {
@@ -103,35 +108,54 @@ GameObject* BuildCell(const CellLayout& l, GameObject* parent) {
     letters->transform()->SetLocalScale({l.glyphScale, l.glyphScale, l.glyphScale});
     letters->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 0;
 
+    GameObject* pictureObj = GameObject::Create("picture", root);
+    pictureObj->transform()->SetAnchoredPosition(l.picturePos);
+    pictureObj->transform()->SetSizeDelta({l.pictureSide, l.pictureSide});
+    auto* picture = pictureObj->AddComponent<engine::Image>();
+    picture->fillWithoutSprite = false;
+    picture->raycastTarget = false;
+    picture->preserveAspect = true;
+    pictureObj->SetActive(false);
+
     auto* cell = root->AddComponent<WordCell>();
     cell->txt = text;
     cell->letterTransform = letters;
+    cell->picture = picture;
+    cell->pictureShift = l.pictureShift;
     return root;
 }
 
-// "wordcell": characters above, pinyin below; made for the factory's scale of 3 or 4.
+// Both cells stand the pinyin above the characters, as a textbook prints it, with the word's
+// picture (when it has one) on the left.
+// "wordcell": made for the factory's scale of 3 or 4.
 constexpr CellLayout kWordCell{
     .name = "wordcell",
     .size = widgets::kWordCellSize,
     .cornerRadius = 14,
-    .txtPos = {0, 25},
-    .txtSize = {104, 30},
-    .fontSize = 26,
+    .txtPos = {0, -25},
+    .txtSize = {60, 32},
+    .fontSize = 30,
     .txtScale = 0.25f,
-    .lettersPos = {0, -15},
+    .lettersPos = {0, 19},
     .glyphScale = widgets::kWordCellGlyphScale,
+    .picturePos = {-55, 0},
+    .pictureSide = 54,
+    .pictureShift = 30,
 };
-// "wordcell2": characters left of the pinyin, one line, at scale 1.
+// "wordcell2": compact, at scale 1 (the drag game's items).
 constexpr CellLayout kWordCell2{
     .name = "wordcell2",
     .size = widgets::kWordCell2Size,
     .cornerRadius = 36,
-    .txtPos = {-115, 0},
-    .txtSize = {110, 120},
-    .fontSize = 88,
+    .txtPos = {0, -45},
+    .txtSize = {110, 76},
+    .fontSize = 70,
     .txtScale = 1,
-    .lettersPos = {55, 0},
+    .lettersPos = {0, 42},
     .glyphScale = widgets::kWordCell2GlyphScale,
+    .picturePos = {-105, 0},
+    .pictureSide = 130,
+    .pictureShift = 55,
 };
 
 }  // namespace

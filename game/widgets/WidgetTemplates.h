@@ -8,10 +8,10 @@ namespace widgets {
 
 // Template sizes, in canvas units at scale 1.
 inline constexpr engine::Vector2 kTileSize{260, 220};
-inline constexpr engine::Vector2 kWordCellSize{110, 80};
+inline constexpr engine::Vector2 kWordCellSize{170, 90};
 inline constexpr float kWordCellGlyphScale = 0.25f;
-inline constexpr engine::Vector2 kWordCell2Size{360, 150};
-inline constexpr float kWordCell2GlyphScale = 0.55f;
+inline constexpr engine::Vector2 kWordCell2Size{360, 180};
+inline constexpr float kWordCell2GlyphScale = 0.45f;
 // The tile and cell background: a soft light panel.
 inline constexpr engine::Color kPanelColor{1.0f, 0.98f, 0.92f, 0.92f};
 inline constexpr engine::Color kInkColor{0.20f, 0.20f, 0.22f, 1.0f};
@@ -26,10 +26,9 @@ inline constexpr engine::Color kInkColor{0.20f, 0.20f, 0.22f, 1.0f};
 //       0 inner  (4 and 6 only) Image glyph/4_mark or glyph/6_mark, same frame
 //   alphabet     Alphabet, Button, Image (background and touch area, 260 x 220)
 //     0 pictures HorizontalLayoutGroup, no spacing
-//   wordcell     WordCell, Button, Image (110 x 80): characters above, pinyin at 0.25 below
-//     txt, letterTransform
-//   wordcell2    the same, compact for scale 1 (360 x 150): characters left, pinyin at 0.55
-//                right
+//   wordcell     WordCell, Button, Image (170 x 90): pinyin at 0.25 above the characters,
+//     txt, letterTransform, picture (the word's picture on the left, hidden for most words)
+//   wordcell2    the same, compact for scale 1 (360 x 180): pinyin at 0.45
 void RegisterWidgetTemplates();
 
 // One new picture "letter/<number>" under parent, as the template builds it.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/core/SoundManager.h"
 #include "game/widgets/LetterPicture.h"
@@ -53,6 +54,7 @@ void WordCell::SetWord(WordPtr word, bool b) {
     _bClick = b;
     _word = std::move(word);
     if (engine::Text* label = txt.get()) label->text = _word ? _word->word : std::string();
+    ShowPicture();
     if (!_word) {
         LogLine("no word to show");
         return;
@@ -227,6 +229,41 @@ void WordCell::PlaySound() {
 
 void WordCell::SetColor(engine::Color c) {
     engine::ui::SetImagesColor(gameObject(), c, true, gameObject());
+    // The picture keeps its own colours.
+    if (engine::Image* img = picture.get()) img->color = engine::Color::White();
+}
+
+bool WordCell::showsPicture() const {
+    engine::Image* img = picture.get();
+    return img && img->sprite && img->gameObject()->activeSelf();
+}
+
+void WordCell::ShowPicture() {
+    engine::Image* img = picture.get();
+    engine::Transform* text = txt ? txt->transform() : nullptr;
+    engine::Transform* letters = letterTransform ? letterTransform->transform() : nullptr;
+    if (!_haveHome) {
+        if (text) _txtHome = text->anchoredPosition();
+        if (letters) _lettersHome = letters->anchoredPosition();
+        _haveHome = true;
+    }
+    // A word has a picture when the art holds one for its id; most words have none.
+    engine::SpritePtr sprite;
+    if (img && _word) {
+        const std::string path = "ui/word/" + std::to_string(_word->id);
+        int w = 0, h = 0;
+        if (engine::Resources::PngSize(engine::Resources::Root() / (path + ".png"), w, h)) {
+            sprite = engine::Resources::LoadSprite(path);
+        }
+    }
+    if (img) {
+        img->sprite = sprite;
+        img->color = engine::Color::White();
+        img->gameObject()->SetActive(sprite != nullptr);
+    }
+    const engine::Vector2 shift{sprite ? pictureShift : 0.0f, 0};
+    if (text) text->SetAnchoredPosition(_txtHome + shift);
+    if (letters) letters->SetAnchoredPosition(_lettersHome + shift);
 }
 
 void WordCell::SetTxtColor(engine::Color c) {

@@ -21,6 +21,11 @@ class WordCell : public engine::Component {
     // appended to (it lays them out side by side).
     engine::Ref<engine::Text> txt;
     engine::Ref<engine::GameObject> letterTransform;
+    // Set in the template: the picture of the word's thing ("ui/word/{id}"), shown beside the
+    // word when the word has one; while it shows, the characters and the pinyin stand
+    // pictureShift further right.
+    engine::Ref<engine::Image> picture;
+    float pictureShift = 0;
 
     void Start() override;
     void OnDestroy() override;
@@ -65,10 +70,13 @@ class WordCell : public engine::Component {
     const std::vector<engine::Ref<engine::GameObject>>& pictures() const { return imgList; }
     const std::vector<int>& pictureNumbers() const { return imgTypeList; }
     const std::vector<LetterPtr>& letters() const { return letterList; }
+    // Whether the word's picture shows.
+    bool showsPicture() const;
 
   private:
     void SetPitch(int pitch);
     void LightLetter(int index);
+    void ShowPicture();
 
     WordPtr _word;
     bool _bClick = false;
@@ -86,4 +94,7 @@ class WordCell : public engine::Component {
     bool _needSetOriginColor = false;
     int _imgIndex = 0;
     bool _bound = false;
+    // Where the characters and the pinyin stand without a picture (read on first use).
+    bool _haveHome = false;
+    engine::Vector2 _txtHome, _lettersHome;
 };

@@ -108,6 +108,27 @@ TEST(CryptoDes, SaveKeyRoundTripsAndPadsToWholeBlocks) {
     EXPECT_EQ(DesCbcDecrypt(DesCbcEncrypt(doc, key, iv).value(), key, iv), doc);
 }
 
+TEST(CryptoDes, ALongTextDeciphersAlikeInPartsAndItsDamageStaysInTheBlocksItTouches) {
+    // Long enough to be deciphered in parts, of a length that ends a part mid-way.
+    std::string plain;
+    for (int i = 0; plain.size() < (size_t{600} << 10); ++i) plain += std::to_string(i * 7919) + ",";
+    const std::string cipher = DesCbcEncrypt(plain, kDesKey, kDesIv).value();
+    EXPECT_EQ(DesCbcDecrypt(cipher, kDesKey, kDesIv), plain);
+    EXPECT_EQ(DesCbcDecrypt(cipher, FromHex("1123456789abcdef"), kDesIv), std::nullopt);
+    // CBC: a changed block spoils itself and the next one, wherever it lies.
+    for (size_t at : {size_t{0}, cipher.size() / 4 - 8, cipher.size() / 2, cipher.size() / 2 + 8}) {
+        std::string damaged = cipher;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+        const auto got = DesCbcDecrypt(damaged, kDesKey, kDesIv);
+        ASSERT_TRUE(got.has_value()) << at;
+        ASSERT_EQ(got->size(), plain.size()) << at;
+        const size_t block = at / 8 * 8;
+        EXPECT_EQ(got->substr(0, block), plain.substr(0, block)) << at;
+        EXPECT_NE(got->substr(block, 8), plain.substr(block, 8)) << at;
+        EXPECT_EQ(got->substr(block + 16), plain.substr(block + 16)) << at;
+    }
+}
+
 TEST(CryptoDes, WrongKeyOrDamagedInputGivesNoPlaintext) {
     const std::string plain = "{\"version\":1,\"stars\":42}";
     const std::string cipher = DesCbcEncrypt(plain, kDesKey, kDesIv).value();

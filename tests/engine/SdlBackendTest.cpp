@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -549,6 +550,95 @@ fs::path WriteWav(const fs::path& file, float seconds) {
     std::vector<char> zeros(data, 0);
     out.write(zeros.data(), data);
     return file;
+}
+
+TEST_F(SdlBackendTest, AStillFrameIsShownOnceAndAgainWhenTheSystemAsks) {
+    const Pixel orange{255, 128, 0, 255};
+    Image* img = AddSprite("block", {0, 0}, {400, 400}, Halves(8, 8, orange, orange), 8, 8);
+    Backend* backend = Engine::backend();
+    auto shownAfterFrames = [backend](int n) {
+        const uint64_t before = backend->framesShown();
+        for (int i = 0; i < n; ++i) Engine::Step(1.0f / 60);
+        return backend->framesShown() - before;
+    };
+    EXPECT_EQ(shownAfterFrames(1), 1u);
+    EXPECT_EQ(shownAfterFrames(5), 0u);  // nothing moved
+    // What the window shows is still the frame: a screenshot holds it.
+    EXPECT_TRUE(Near(Shot("still").atCanvas({0, 0}), orange));
+
+    // Each kind of change of the list or behind it is shown once.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved",
+         [&] {
+             img->transform()->SetAnchoredPosition({10, 0});
+         }},
+        {"colour", [&] { img->color.a = 0.5f; }},
+        {"pixels", [&] { img->sprite->texture->version++; }},
+        {"hidden", [&] { img->gameObject()->SetActive(false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_EQ(shownAfterFrames(3), 1u) << what;
+    }
+    // The system asks for the picture again: exposed, resized, restored, a display change, the
+    // renderer's textures lost; and the app's own asking.
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED,
+                        SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(SDL_GetMouseFocus());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_EQ(shownAfterFrames(3), 1u) << static_cast<int>(event);
+    }
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    ASSERT_EQ(SDL_PushEvent(&reset), 1);
+    EXPECT_EQ(shownAfterFrames(3), 1u);
+    backend->RequestRedraw();
+    EXPECT_EQ(shownAfterFrames(3), 1u);
+}
+
+TEST_F(SdlBackendTest, AScreenChangeLetsGoOfPicturesTheNewScreenDoesNotDraw) {
+    // Two picture files: one on both screens, one only on the first.
+    const fs::path shared = dir_ / "shared.png", gone = dir_ / "gone.png";
+    for (const fs::path& f : {shared, gone}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 200, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(s, f.string().c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    auto picture = [&](const fs::path& file, Vector2 at) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->texture = std::make_shared<Texture>();
+        sprite->texture->file = file;
+        sprite->texture->width = sprite->texture->height = 4;
+        auto* img = Place(file.stem().string(), at, {200, 200})->AddComponent<Image>();
+        img->sprite = sprite;
+        return img;
+    };
+    Image* keep = picture(shared, {-300, 0});
+    Image* drop = picture(gone, {300, 0});
+    Engine::Step(1.0f / 60);
+    Log::ClearLines();
+    // The next screen: the shared picture stays, the other goes away.
+    drop->gameObject()->SetActive(false);
+    Engine::backend()->ScreenChanged();
+    for (int i = 0; i < 60; ++i) {
+        keep->color.a = i % 2 ? 1.0f : 0.9f;  // a frame drawn each time
+        Engine::Step(1.0f / 60);
+    }
+    // Files are read again only for what was let go: remove both and draw both again.
+    fs::remove(shared);
+    fs::remove(gone);
+    drop->gameObject()->SetActive(true);
+    Engine::Step(1.0f / 60);
+    const Picture shot = Shot("after");
+    EXPECT_TRUE(Near(shot.atCanvas({-300, 0}), {0, 200, 0, 255}));  // still held
+    EXPECT_FALSE(Near(shot.atCanvas({300, 0}), {0, 200, 0, 255}));  // let go, and its file is gone
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].find("gone.png"), std::string::npos);
 }
 
 TEST_F(SdlBackendTest, SoundChannels) {

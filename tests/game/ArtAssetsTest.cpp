@@ -263,7 +263,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("pp_art_test_" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "tables");
-        for (const char* name : {"fruits.txt", "treats.txt", "pets.txt"})
+        for (const char* name : {"fruits.txt", "treats.txt", "pets.txt", "words.txt"})
             fs::copy_file(kSource / "assets" / "art" / name, dir_ / "tables" / name);
     }
     void TearDown() override {
@@ -305,7 +305,9 @@ protected:
     // Runs the generator on the tables; returns its exit status and keeps what it said.
     int Run() {
         std::string cmd = "'" + (kBinary / "tools" / "art" / "art_gen").string() + "' --sources '" +
-                          (dir_ / "tables").string() + "' --out '" + (dir_ / "out").string() +
+                          (dir_ / "tables").string() + "' --words '" +
+                          (kSource / "assets" / "wordJson").string() + "' --out '" +
+                          (dir_ / "out").string() +
                           "' > '" + (dir_ / "said.txt").string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         std::ifstream in(dir_ / "said.txt");
@@ -356,6 +358,11 @@ TEST_F(ArtTables, EachFaultStopsTheGeneratorAtItsLine) {
         {"a cape layer that is neither", "pets.txt", "duck",
          [](const std::string& l) { return Replace(l, "\tover", "\tabove"); },
          "cape layer \"above\" is neither over nor behind"},
+        {"a picture for no word", "words.txt", "256",
+         [](const std::string& l) { return Replace(l, "256", "999"); },
+         "word \"999\" is not a word id of"},
+        {"a picture for another word", "words.txt", "256",
+         [](const std::string& l) { return Replace(l, "鱼", "马"); }, "word 256 is \"鱼\", not \"马\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -530,6 +530,48 @@ TEST(SpeechToneCheck, ALetterClipThatDoesNotShowItsToneStopsTheBuildWithItsFigur
     EXPECT_GT(t3, t1 * 1.15);
 }
 
+TEST(SpeechToneCheck, ATone1ThatMovesATone3ThatIsShortAndATone4ThatStaysStopTheBuild) {
+    // Each case spoils one tone of the shipped shaping; that letter clip alone must fail.
+    const struct {
+        int tone;
+        const char* shipped;
+        const char* spoiled;
+        const char* message;
+    } cases[] = {
+        {1, "tone\t55\t1.0\t0\t0:5 1:5", "tone\t55\t1.0\t0\t0:5 1:2", "31-1 tone 1 moves "},
+        {3, "tone\t214\t1.6\t0\t", "tone\t214\t0.7\t0\t", "31-3 tone 3 is not the longest"},
+        {4, "tone\t51\t1.0\t0\t0:5 0.1:5 0.9:1 1:1", "tone\t51\t1.0\t0\t0:4 1:4",
+         "31-4 tone 4 falls "},
+    };
+    std::string lines;
+    for (int t = 0; t <= 4; ++t)
+        lines +=
+            "31-" + std::to_string(t) + "\tcmn-latn-pinyin\ta" + std::to_string(t ? t : 1) + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tone " + std::to_string(c.tone));
+        Scratch s;
+        std::string shaping = ReadText(kShipped);
+        ASSERT_NE(shaping.find(c.shipped), std::string::npos);
+        shaping.replace(shaping.find(c.shipped), std::string(c.shipped).size(), c.spoiled);
+        if (c.tone == 3) {
+            // A letter clip is also held to its least length in tone 3: shorten that too.
+            const std::string held = "single\t2\t0.47\t0.62";
+            ASSERT_NE(shaping.find(held), std::string::npos);
+            shaping.replace(shaping.find(held), held.size(), "single\t2\t0.47\t0.2");
+        }
+        fs::path m = s.Write("m.txt", lines);
+        ToolRun bad = Speak(m, s.Write("spoiled.txt", shaping), s.Dir() / "out");
+        EXPECT_NE(bad.status, 0);
+        const std::string line = m.string() + ":" + std::to_string(c.tone + 1) + ": ";
+        EXPECT_NE(bad.err.find(line + c.message), std::string::npos) << bad.err;
+        for (int other = 1; other <= 4; ++other) {
+            if (other == c.tone) continue;
+            EXPECT_EQ(bad.err.find("31-" + std::to_string(other) + " "), std::string::npos)
+                << bad.err;
+        }
+    }
+}
+
 TEST(SpeechToneCheck, AWordClipSpokenInAnotherToneThanItsWordsStopsTheBuild) {
     Scratch s;
     s.Write("words/500.json", R"({"id": 500, "word": "八", "letter": ["1"], "audio": "word/500",

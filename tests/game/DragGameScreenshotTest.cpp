@@ -24,6 +24,7 @@
 #include "game/widgets/PetManeger.h"
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
+#include "game/widgets/WordCell.h"
 #include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
 
@@ -97,13 +98,43 @@ TEST_F(DragGameScreenshotTest, TheBoardWithTheEaterAndWithAPet) {
     // A tongue half way out to an item.
     TapBoard(game, game->itemObj[0]->transform()->anchoredPosition());
     engine::Engine::Step(3);
-    Take("drag_game_tongue");
+    Shot tongueShot = Take("drag_game_tongue");
+    GameObject* tongue = nullptr;
+    for (auto& t : game->tongueObj) {
+        if (t->transform()->sizeDelta().x > 40) tongue = t.get();
+    }
+    ASSERT_NE(tongue, nullptr);
+    // The middle of the stretched tongue shows the tongue, not the board.
+    engine::Transform* tt = tongue->transform();
+    const Vector2 middle = tt->LocalToWorld().Apply(tt->rect().center());
+    EXPECT_FALSE(Near(ColorAt(tongueShot, middle), board)) << "the tongue is drawn";
 
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
-    AlphabetManeger::Instance->SetLearnWord(AlphabetManeger::Instance->GetRandomWord(1));
+    // The lesson's word of b with a picture (笔, a pencil), on items 0 and 1 beside its word.
+    WordPtr pencil;
+    for (const WordPtr& w : *AlphabetManeger::Instance->allWord.Find(1))
+        if (w->word == "笔") pencil = w;
+    ASSERT_NE(pencil, nullptr);
+    AlphabetManeger::Instance->SetLearnWord(pencil);
     ASSERT_NE(game = Open(1, "puppy", 5), nullptr);
     EXPECT_TRUE(game->hasPet());
-    Take("drag_game_pet");
+    Shot pet = Take("drag_game_pet");
+    for (int i : {0, 1}) {
+        GameObject* item = game->itemObj[static_cast<size_t>(i)].get();
+        WordCell* cell = nullptr;
+        for (int k = 0; k < item->childCount() && !cell; ++k)
+            cell = item->child(k)->GetComponent<WordCell>();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->showsPicture());
+        Vector2 at = cell->picture->transform()->position().xy();
+        EXPECT_GT(pet.Count(at, {40, 40}, engine::Color::White(), 10), 20) << i;
+    }
+    // The pet stands where it is, drawn over the board.
+    const Vector2 petAt = game->_pet->transform()->position().xy();
+    const int all = pet.CountWhere(petAt, {160, 160}, [](screenshot::Pixel) { return true; });
+    const int boardOnly =
+        pet.Count(petAt, {160, 160}, game->GetComponent<engine::Image>()->color, 10);
+    EXPECT_LT(boardOnly, all / 2) << "the pet covers the board where it stands";
 
     game->endTipObj->SetActive(true);
     Shot end = Take("drag_game_end");

@@ -2,6 +2,7 @@
 // eater with and without a pet, send-backs, fruit pictures, tongues, the pet walk, rewards
 // and the end panel.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <algorithm>
 #include <set>
@@ -305,6 +306,32 @@ TEST_F(DragGameTest, ThePetsDropRectangleFollowsThePet) {
     EXPECT_EQ(game_->itemObj.size(), 6u);
 }
 
+// An item's tone mark stands above its cell: the row below is drawn over it, never under.
+TEST_F(DragGameTest, LowerRowsAreDrawnOverHigherOnesAfterEveryMove) {
+    auto check = [&] {
+        std::vector<GameObject*> onBoard;
+        for (const auto& [cell, holder] : game_->_itemPosDic) onBoard.push_back(holder.get());
+        for (GameObject* a : onBoard) {
+            for (GameObject* b : onBoard) {
+                if (Pos(a).y < Pos(b).y) {
+                    EXPECT_GT(a->transform()->GetSiblingIndex(), b->transform()->GetSiblingIndex())
+                        << a->name() << " at " << Pos(a).y << " under " << b->name() << " at "
+                        << Pos(b).y;
+                }
+            }
+        }
+    };
+    for (uint64_t seed : {1u, 2u, 7u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ASSERT_TRUE(Open(31, "", seed));
+        check();
+        for (size_t i = 0; i < 3; ++i) {
+            game_->RandomItemPos(Item(i));
+            check();
+        }
+    }
+}
+
 TEST_F(DragGameTest, AMissSlidesBackAtOnceAndHopsToAnotherFreeCellHalfASecondLater) {
     ASSERT_TRUE(Open(34));
     GameObject* item = Item(2);
@@ -360,6 +387,20 @@ TEST_F(DragGameTest, TongueSpeedFollowsTheDistance) {
     }
 }
 
+TEST(DragGameAngle, IsTheDirectionCounterclockwiseFromRightInDegreesFromZeroTo360) {
+    const struct {
+        Vector2 from, to;
+        float degrees;
+    } cases[] = {{{0, 0}, {5, 0}, 0},        {{0, 0}, {0, 5}, 90},
+                 {{0, 0}, {-5, 0}, 180},     {{0, 0}, {0, -5}, 270},
+                 {{0, 0}, {3, -3}, 315},     {{2, 3}, {3, 4}, 45},
+                 {{10, 10}, {-10, 10}, 180}, {{1, 1}, {1 - 1.7320508f, 0}, 210}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(DragAlphabetGame::Angle(c.from, c.to), c.degrees, 1e-3)
+            << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+    }
+}
+
 TEST_F(DragGameTest, ATapSendsATongueThatBringsTheItemBackToBeEaten) {
     ASSERT_TRUE(Open(31));
     GameObject* item = Item(6);
@@ -378,7 +419,10 @@ TEST_F(DragGameTest, ATapSendsATongueThatBringsTheItemBackToBeEaten) {
     float dis = (at - base).Length();
     float speed = DragAlphabetGame::TongueSpeed(dis);
     EXPECT_NEAR(tongue->transform()->sizeDelta().x, dis * speed * kFrame, 0.5f);
-    EXPECT_NEAR(tongue->transform()->localEulerAngles().z, DragAlphabetGame::Angle(base, at), 1e-3);
+    // Turned toward the item: the direction from the base, counterclockwise from +x in [0, 360).
+    float toward = std::atan2(at.y - base.y, at.x - base.x) * 57.29578f;
+    if (toward < 0) toward += 360;
+    EXPECT_NEAR(tongue->transform()->localEulerAngles().z, toward, 1e-3);
     // At full length the item hangs on the tip, and comes back with it.
     int frames = 0;
     while (item->parent() == game_->gameObject() && frames < 120) {

@@ -43,9 +43,27 @@ TEST_F(ExamScreenshotTest, FrontPageAndAdPanel) {
     OpenExam();
     Shot front = Take("exam_front");
     ASSERT_TRUE(front.ok());
+    const Color green = Color::Bytes(80, 200, 100);
+    auto share = [](const Shot& shot, engine::GameObject* go, Color c) {
+        const engine::Vector2 at = go->transform()->position().xy();
+        const engine::Vector2 size = go->transform()->size();
+        const int all = shot.CountWhere(at, size, [](screenshot::Pixel) { return true; });
+        return all > 0 ? static_cast<float>(shot.Count(at, size, c, 50)) / all : 0.0f;
+    };
+    engine::GameObject* examBtn = engine::GameObject::Find(exam::kExamBtn);
+    ASSERT_NE(examBtn, nullptr);
+    EXPECT_GT(share(front, examBtn, green), 0.35f) << "the green exam button";
+    // A point of the background, clear of every panel.
+    const screenshot::Pixel open = front.atCanvas({-860, 0});
     Tap(exam::kExamBtn);
     Shot ad = Take("exam_ad_panel");
     ASSERT_TRUE(ad.ok());
+    engine::GameObject* lookAd = engine::GameObject::Find(exam::kLookAdBtn);
+    ASSERT_NE(lookAd, nullptr);
+    EXPECT_GT(share(ad, lookAd, green), 0.35f) << "the green button of the panel";
+    // Too few stars: the panel dims the page behind it.
+    const screenshot::Pixel dimmed = ad.atCanvas({-860, 0});
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) * 0.8f);
 }
 
 TEST_F(ExamScreenshotTest, AQuestionOfEachKind) {

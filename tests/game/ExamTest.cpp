@@ -369,11 +369,24 @@ TEST_F(ExamTest, GradesStarsAndTheStoredPairs) {
         EXPECT_EQ(Progress().ReportList[0].exam.size(), 10u);
         // The verdict ends: the reward button, then the panel counting up to the new total.
         ASSERT_TRUE(Shown(exam::kPetGameBtn));
+        // The counter at the top agrees with the panel all the way: it waits for the count.
+        auto top = [] {
+            return GameObject::Find(exam::kStarCounter)
+                ->FindChild("Num")
+                ->GetComponent<engine::Text>()
+                ->text;
+        };
+        EXPECT_EQ(top(), "0");
         Tap(exam::kPetGameBtn);
         EXPECT_EQ(scene->addNumTxt->text, std::to_string(c.stars));
         EXPECT_EQ(scene->starNumTxt->text, "0");
-        Seconds(ExamScene::kCountDelay + ExamScene::kCountSeconds + 0.2f);
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            ASSERT_EQ(top(), scene->starNumTxt->text) << "frame " << f;
+        }
+        Seconds(0.3f);
         EXPECT_EQ(scene->starNumTxt->text, std::to_string(c.stars));
+        EXPECT_EQ(top(), std::to_string(c.stars));
         EXPECT_TRUE(Shown(exam::kEndBtn));
     }
 }
@@ -426,6 +439,11 @@ TEST_F(ExamTest, BackDuringTheExamAsksFirst) {
         EXPECT_EQ(scene->leaveTipObj->FindChild("Question")->GetComponent<engine::Text>()->text,
                   "要离开考试吗？");
         EXPECT_EQ(Heard(), std::vector<std::string>{ExamScene::kLeaveClip});
+        // While it asks, the exam stands still: no next question, nothing more said.
+        const size_t asked = scene->examDatalist.size();
+        Seconds(10);
+        EXPECT_EQ(scene->examDatalist.size(), asked);
+        EXPECT_TRUE(Heard().empty());
         Tap(c.leave ? exam::kLeaveBtn : exam::kStayBtn);
         Frames(3);
         EXPECT_EQ(engine::SceneManager::activeSceneName(), c.scene);
@@ -554,6 +572,34 @@ TEST_F(ExamTest, AReportRowShowsTheChosenOptionInBlue) {
     };
     EXPECT_EQ(rgb(chosen), (std::vector<float>{0, 0, 1}));
     EXPECT_NE(rgb(other), (std::vector<float>{0, 0, 1}));
+}
+
+TEST_F(ExamTest, AReportLightsOneStarPerTwentyPointsAndAllFiveAtAHundred) {
+    Finish({{"单韵母", 80}});
+    Progress().ReportList.push_back(MadeReport(100));
+    ExamScene* scene = OpenExam();
+    Tap(exam::kLastReportBtn);
+    auto* report = scene->_showReportObj->GetComponent<ExamReportItem>();
+    GameObject* stars = report->gradeStars.get();
+    ASSERT_NE(stars, nullptr);
+    ASSERT_EQ(stars->childCount(), 5);
+    auto colours = [&] {
+        std::vector<Color> out;
+        for (int i = 0; i < stars->childCount(); ++i)
+            out.push_back(stars->child(i)->GetComponent<engine::Image>()->color);
+        return out;
+    };
+    report->SetReportData(MadeReport(0));
+    const Color unlit = colours()[0];
+    const struct {
+        int grade, lit;
+    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {59, 2}, {99, 4}, {100, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("grade " + std::to_string(c.grade));
+        report->SetReportData(MadeReport(c.grade));
+        std::vector<Color> shown = colours();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(shown[i] != unlit, i < c.lit) << "star " << i + 1;
+    }
 }
 
 TEST_F(ExamTest, StoredRowsThatCannotBeDrawnAreSkippedAndTheSaveIsLeftAsItWas) {

@@ -219,6 +219,38 @@ TEST_F(HallTest, MoreSavedPicturesThanSlotsFillEverySlotAndLogOneLine) {
 
 // ---- the pet ------------------------------------------------------------------------------
 
+TEST_F(HallTest, ATouchOnThePetMakesItJumpForJoyAndSayItsNameThenItWalksOn) {
+    ChoosePuppy();
+    StartScene* hall = OpenHall();
+    GameObject* pet = hall->_pet.get();
+    ASSERT_NE(pet, nullptr);
+    engine::Engine::RunFor(2.5f);  // on its way somewhere, most likely
+    events_.clear();
+    Tap(pet->child(0)->FindChild("touch"));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"petname/puppy"});
+    EXPECT_EQ(StateOf(pet), "happy");
+    EXPECT_EQ(hall->walkTween(), nullptr) << "it stops to be happy";
+    const engine::Vector3 at = pet->transform()->localPosition();
+    engine::Engine::RunFor(StartScene::kHappySeconds - 0.2f);
+    EXPECT_EQ(pet->transform()->localPosition(), at);
+    engine::Engine::RunFor(StartScene::kPauseMax + 0.5f);
+    EXPECT_NE(hall->walkTween(), nullptr) << "then it walks on";
+}
+
+TEST_F(HallTest, ATouchOnACollectedLetterReadsIt) {
+    const LetterPtr a = AlphabetManeger::Instance->GetLetter(31);
+    ASSERT_EQ(a->sprite.size(), 1u);
+    Data().LetterSprite.StringListAdd(a->sprite[0]);
+    StartScene* hall = OpenHall();
+    events_.clear();
+    Tap(hall->letterSpriteGrid->child(0));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{AlphabetManeger::GetLetterAudio(*a)});
+    // An empty slot says nothing.
+    events_.clear();
+    Tap(hall->letterSpriteGrid->child(1));
+    EXPECT_TRUE(Sounds().empty());
+}
+
 TEST_F(HallTest, TheChosenPetStandsAtPetposAtFourTenthsInItsLevelLook) {
     ChoosePuppy();
     StartScene* hall = OpenHall();
@@ -487,7 +519,9 @@ TEST_F(HallTest, WithoutAPetTheRunnerGameIsLockedAndATapOnlySaysNo) {
     Tap("TestWordBtn");
     Frames(3);
     EXPECT_EQ(SceneManager::activeSceneName(), "hall");
-    EXPECT_EQ(Sounds(), std::vector<std::string>{StartScene::kRefuseSound});
+    // Said too, for a child who cannot read the lock.
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::string>{StartScene::kRefuseSound, StartScene::kPickPetClip}));
 }
 
 TEST_F(HallTest, InfoButtonOpensThePanelOnlyWhenTheAndroidSideAllowsIt) {

@@ -15,12 +15,16 @@
 #include "bench/BenchReports.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "game/core/LayoutKit.h"
 #include "game/core/SoundManager.h"
 #include "game/parents/Backups.h"
 #include "game/parents/ParentsCorner.h"
+#include "game/parents/ParentsLayout.h"
 #include "game/save/AESEncryption.h"
+#include "game/save/PracticeStore.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/StoredProgress.h"
+#include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/AppRun.h"
 #include "tests/game/GameWorld.h"
 
@@ -176,6 +180,84 @@ TEST_F(ParentsWorld, ARestoreKeepsACopyFirstOrReplacesNothingAndIsNeitherEarnedN
     Step(1.0f / 60, 3);
     EXPECT_EQ(Corner().starsEarned(), earned);
     EXPECT_EQ(Corner().starsSpent(), spent);
+}
+
+// The practice record rides along: written into each backup, put back by a restore (cleared
+// when the backup has none), cleared by a reset; a backup file sets no other settings key.
+TEST_F(ParentsWorld, BackupsCarryThePracticeRecordAndOnlyIt) {
+    Learn(5);
+    practice::PracticeBook a;
+    a.Record({31, 2}, {true, 0}, 100);
+    practice::SaveBook(a);
+    DataManager::Instance->FinishSaves();
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    const fs::path withA = Backups::List().front().file;
+    const auto doc = nlohmann::json::parse(ReadFile(withA));
+    EXPECT_EQ(doc["sides"][practice::kStoreKey], a.ToJson());
+
+    practice::PracticeBook b = a;
+    b.Record({32, 0}, {false, 0}, 101);
+    practice::SaveBook(b);
+    now_ = kDay + 10;
+    Corner().ResetProgress();
+    DataManager::Instance->FinishSaves();
+    EXPECT_FALSE(PlayerPrefs::HasKey(practice::kStoreKey));
+    const auto beforeReset = nlohmann::json::parse(ReadFile(Backups::List().front().file));
+    EXPECT_EQ(beforeReset["kind"], "before-reset");
+    EXPECT_EQ(beforeReset["sides"][practice::kStoreKey], b.ToJson());
+
+    now_ = kDay + 20;
+    Corner().RestoreBackup(withA);
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kStoreKey), a.ToJson());
+    EXPECT_EQ(practice::LoadBook().ToJson(), a.ToJson());
+
+    // A backup from before practice was kept, and one that names other keys.
+    nlohmann::json old = doc;
+    old.erase("sides");
+    WriteFile(Backups::Folder() / "progress-20260101-100000-000-manual.json", old.dump());
+    now_ = kDay + 30;
+    Corner().RestoreBackup(Backups::Folder() / "progress-20260101-100000-000-manual.json");
+    DataManager::Instance->FinishSaves();
+    EXPECT_FALSE(PlayerPrefs::HasKey(practice::kStoreKey));
+    nlohmann::json other = doc;
+    other["sides"] = {{"parents.music", "0"}, {practice::kStoreKey, "not a record"}};
+    WriteFile(Backups::Folder() / "progress-20260101-110000-000-manual.json", other.dump());
+    PlayerPrefs::SetInt("parents.music", 1);
+    now_ = kDay + 40;
+    Corner().RestoreBackup(Backups::Folder() / "progress-20260101-110000-000-manual.json");
+    DataManager::Instance->FinishSaves();
+    EXPECT_EQ(PlayerPrefs::GetInt("parents.music"), 1);
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kStoreKey), "not a record");
+    // Read by the practice screen, it is kept aside and practice starts afresh.
+    EXPECT_TRUE(practice::LoadBook().entries().empty());
+    EXPECT_EQ(PlayerPrefs::GetString(practice::kAsideKey), "not a record");
+}
+
+TEST_F(ParentsWorld, ThePracticePageShowsEachLetterByTypeTheWeakestFirst) {
+    Corner().OpenCorner();
+    Corner().ShowPage(4);
+    Step();
+    auto text = [](const char* name) {
+        engine::GameObject* go = engine::GameObject::Find(name);
+        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    EXPECT_EQ(text("PracticeNone"), "还没有练习过。在大厅点“练一练”开始。");
+    practice::PracticeBook book;
+    for (int i = 0; i < 3; ++i) book.Record({31, 0}, {true, 0}, 5);  // a: box 4
+    book.Record({31, 2}, {true, 0}, 5);                              // a in tone 2: box 2
+    book.Record({1, 0}, {false, 0}, 5);                              // b: box 1
+    book.Record({1, 0}, {true, 0}, 5);                               // ... box 2, 1 of 2
+    book.Record({32, 0}, {false, 0}, 5);                             // o: box 1, 0 of 1
+    practice::SaveBook(book);
+    Corner().ShowPage(4);
+    Step();
+    EXPECT_EQ(text("Weakest"), "o 1次 0% 第1盒　b 2次 50% 第2盒　a 4次 100% 第2盒");
+    EXPECT_EQ(text("PracticeRow_声母"), "b 2次 50% 第2盒");
+    EXPECT_EQ(text("PracticeRow_单韵母"), "o 1次 0% 第1盒　a 4次 100% 第2盒");
+    EXPECT_EQ(text("PracticeType_复韵母"), "复韵母：还没有练习");
 }
 
 TEST_F(ParentsWorld, ABackupThatDoesNotReadReplacesNothing) {
@@ -350,13 +432,45 @@ TEST_F(ParentsWorld, BackupsAreNeverWrittenThroughALink) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(ParentsWorld, TheGateAsksAMultiplicationInWordsAndSaysOnlyWhoItIsFor) {
+    const std::string words[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    auto number = [&](const std::string& w) {
+        for (int i = 0; i < 10; ++i) {
+            if (words[i] == w) return i;
+        }
+        return -1;
+    };
+    for (int round = 0; round < 20; ++round) {
+        heard_.clear();
+        Corner().OpenGate([] {});
+        Step();
+        const std::string& q = Corner().gateQuestion();
+        // "<a>乘以<b>等于几？" with a and b from 2 to 9 and a two-digit product to tap.
+        const size_t times = q.find("乘以");
+        ASSERT_NE(times, std::string::npos) << q;
+        const int a = number(q.substr(0, times));
+        const int b = number(q.substr(times + std::string("乘以").size(), 3));
+        ASSERT_GE(a, 2) << q;
+        ASSERT_GE(b, 2) << q;
+        EXPECT_EQ(q.substr(times + std::string("乘以").size() + 3), "等于几？");
+        EXPECT_EQ(Corner().gateDigits(), std::to_string(a * b));
+        EXPECT_EQ(Corner().gateDigits().size(), 2u);
+        engine::GameObject* ask = engine::GameObject::Find(parents::kGatePanel)->FindChild("Ask");
+        EXPECT_EQ(ask->GetComponent<engine::Text>()->text, q);
+        // Said (besides the click): who it is for; never the question or its answer.
+        std::erase_if(heard_, [](const std::string& n) { return n.rfind("game/click", 0) == 0; });
+        EXPECT_EQ(heard_, std::vector<std::string>{parents::kAskParentsClip});
+        Tap("GateCloseBtn");
+    }
+}
+
 TEST_F(ParentsWorld, TheGateTakesItsDigitsInOrderAndAWrongOneStartsAgain) {
     int passed = 0;
     Corner().OpenGate([&] { ++passed; });
     Step();
     ASSERT_TRUE(Corner().gateOpen());
     const std::string first = Corner().gateDigits();
-    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(first.size(), 2u);
     const int wrong = (first[0] - '0' + 1) % 10 == first[1] - '0' ? (first[0] - '0' + 2) % 10
                                                                   : (first[0] - '0' + 1) % 10;
     Tap("GateDigit" + std::to_string(wrong));
@@ -514,6 +628,58 @@ TEST_F(ParentsAppTest, AResetThenARestoreGivesTheSameDocument) {
     ASSERT_FALSE(stored.empty());
     ASSERT_EQ(RunParents("parents_reset_restore.play"), 0) << output_;
     EXPECT_EQ(StoredValue(), stored);
+}
+
+// The corner's pages: the open page's tab stands out, and each backup row says what it holds.
+TEST_F(ParentsWorld, TheOpenTabIsMarkedAndBackupRowsSayDateStarsAndLettersLearned) {
+    Learn(12);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    Corner().OpenCorner();
+    Step();
+    for (int page : {0, 2, 3}) {
+        Corner().ShowPage(page);
+        DataManager::Instance->FinishSaves();
+        Step(1.0f / 60, 2);
+        for (int i = 0; i < 4; ++i) {
+            engine::GameObject* tab = engine::GameObject::Find("PageBtn" + std::to_string(i));
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->GetComponent<engine::Image>()->color == parents::kOpenTab, i == page)
+                << "page " << page << ", tab " << i;
+        }
+    }
+    engine::GameObject* row = engine::GameObject::Find("Backup0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetComponent<engine::Text>()->text,
+              Made(kDay).substr(0, 16) + "  手动备份  12颗星  学会1个字母");
+}
+
+// The restore question stays inside its box, every character of it.
+TEST_F(ParentsWorld, TheRestoreQuestionStaysInsideItsBox) {
+    std::unique_ptr<engine::Backend> sdl = screenshot::OffscreenBackend();
+    if (!sdl) GTEST_SKIP() << "no SDL backend in this build";
+    Learn(12);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    engine::Engine::Shutdown();
+    StartEngine(std::move(sdl));
+    UseAssets();
+    LoadServices();
+    Corner().OpenCorner();
+    Step();
+    Corner().ShowPage(3);
+    DataManager::Instance->FinishSaves();
+    Step(1.0f / 60, 2);
+    Tap("RestoreBtn0");
+    Step(1.0f / 60, 2);
+    ASSERT_NE(engine::GameObject::Find("ConfirmPanel"), nullptr);
+    screenshot::Shot shot = screenshot::Save("parents_restore_confirm");
+    ASSERT_TRUE(shot.ok());
+    // The box is 1200 wide at the centre: its text's ink within, none in the dim beside it.
+    const engine::Color ink = layout::kInk;
+    EXPECT_GT(shot.Count({0, 120}, {1200, 260}, ink, 6), 1000);
+    EXPECT_EQ(shot.Count({-750, 120}, {300, 260}, ink, 6), 0);
+    EXPECT_EQ(shot.Count({750, 120}, {300, 260}, ink, 6), 0);
 }
 
 // A store file that was not a store is moved aside at start: the corner says so and offers the

@@ -27,6 +27,7 @@
 #include "game/save/PracticeStore.h"
 #include "game/widgets/WidgetTemplates.h"
 #include "tests/game/GameWorld.h"
+#include "tests/game/StandInHall.h"
 
 namespace practice_test {
 
@@ -44,6 +45,7 @@ class PracticeWorld : public game_test::GameWorld {
         UseAssets();
         RegisterWidgetTemplates();
         shell::RegisterShellScenes();
+        stand_in::RegisterHall();
         practice::RegisterPractice();
         Listen([this](std::string_view kind, std::string_view text) {
             if (kind == "sound") sounds_.emplace_back(text);

@@ -124,11 +124,11 @@ TEST_F(PracticeKindsTest, BlendOffersThreeRealSyllablesSpelledWithoutCharacters)
 
 TEST_F(PracticeKindsTest, BlendSpellsUmlautWithoutDotsAfterJQX) {
     practice::BlendKind kind;
-    Learn({IdOf("j"), IdOf("q"), IdOf("ü"), IdOf("n"), IdOf("l")});
+    Learn({IdOf("j"), IdOf("q"), IdOf("ü"), IdOf("l")});
     const auto ctx = Context();
     bool seen = false;
     for (int n = 0; n < 30; ++n) {
-        auto q = Make(kind, {IdOf("ü"), 2}, ctx);  // 菊 jú
+        auto q = Make(kind, {IdOf("ü"), 3}, ctx);  // 举 jǔ
         ASSERT_NE(q, nullptr);
         for (const auto& o : q->options) {
             if (!o.right) continue;

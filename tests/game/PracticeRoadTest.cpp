@@ -60,4 +60,22 @@ TEST_F(PracticeRoadTest, ARoundOfEachKindPaysForRightAnswersAndFilesEveryAnswer)
     EXPECT_EQ(book.starsToday(practice::Today()), 4);
 }
 
+// 读一读 with listening on: a reading in another tone is tried again, one in the asked tone pays
+// a star and files the item as right after one slip.
+TEST_F(PracticeRoadTest, ASayQuestionListensAndPaysForTheAskedTone) {
+    AllGameData data = Progress(5);
+    ASSERT_FALSE(StoreProgress(data).empty());
+    Store([] { engine::PlayerPrefs::SetInt("parents.listen", 1); });
+    ASSERT_EQ(RunApp("practice_say.play", "--seed 5 --seconds 600 --trace"), 0) << output_;
+    EXPECT_EQ(Stored().StarNum.DataInt(), 6);
+    const practice::PracticeBook book = StoredBook();
+    int tries = 0, right = 0;
+    for (const auto& [item, e] : book.entries()) {
+        tries += e.tries;
+        right += e.right;
+    }
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(right, 1);
+}
+
 }  // namespace

@@ -35,4 +35,9 @@ TEST_F(RunnerPlayTest, ASeededRunBanksEveryLetterCollected) {
     EXPECT_EQ(Stored().StarNum.DataInt(), 50 + kCollected);
 }
 
+TEST_F(RunnerPlayTest, TheQuitDialogHoldsTheRunStill) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    ASSERT_EQ(RunApp("runner_quit_hold.play", "--seed 22 --seconds 600"), 0) << output_;
+}
+
 }  // namespace

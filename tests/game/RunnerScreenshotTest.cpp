@@ -25,6 +25,7 @@
 
 namespace {
 
+using engine::Color;
 using engine::GameObject;
 using screenshot::Shot;
 
@@ -55,9 +56,23 @@ TEST_F(RunnerScreenshotTest, MidRunAndTheEndPanel) {
     engine::SceneManager::LoadSceneImmediate("petGame");
     engine::Engine::RunFor(1.6f);
     Shot countdown = screenshot::Save("runner_countdown");
-    engine::Engine::RunFor(5.0f);
     PetGameScene* game = PetGameScene::Instance.get();
     ASSERT_NE(game, nullptr);
+    // The countdown's digit on its coloured disc (green 1, orange 2, red 3) over the track.
+    {
+        engine::Image* tip = game->TimeTip.get();
+        ASSERT_TRUE(tip && tip->gameObject()->activeInHierarchy());
+        const Color discs[] = {Color::Bytes(0x2E, 0x9E, 0x5B), Color::Bytes(0xF2, 0x9D, 0x38),
+                               Color::Bytes(0xE0, 0x48, 0x3E)};
+        int digit = 0;
+        for (int d = 1; d <= 3; ++d)
+            if (tip->sprite && tip->sprite == game->numSprite[static_cast<size_t>(d)]) digit = d;
+        ASSERT_GT(digit, 0);
+        const engine::Vector2 at = tip->transform()->position().xy();
+        EXPECT_GT(countdown.Count(at, {200, 200}, discs[digit - 1], 40), 4000) << "the disc";
+        EXPECT_GT(countdown.Count(at, {120, 160}, Color::White(), 30), 800) << "the digit";
+    }
+    engine::Engine::RunFor(5.0f);
     game->ClickRight();
     engine::Engine::RunFor(0.6f);
     Shot mid = screenshot::Save("runner_mid_run");
@@ -66,9 +81,21 @@ TEST_F(RunnerScreenshotTest, MidRunAndTheEndPanel) {
     ASSERT_NE(left, nullptr);
     screenshot::Pixel p = mid.atCanvas(left->transform()->position().xy());
     EXPECT_GT(p.r, 200) << "the orange lane button";
+    EXPECT_FALSE(game->TimeTip->gameObject()->activeInHierarchy());
+    // A point of the distance panel, above its figures: light paper while the run goes on.
+    GameObject* meterPanel = game->meterTxt->gameObject()->parent();
+    const engine::Vector2 paperAt =
+        meterPanel->transform()->position().xy() + engine::Vector2{0, 50};
+    const Color paper = Color::Bytes(255, 246, 224);
+    EXPECT_GT(mid.Count(paperAt, {8, 8}, paper, 12), 40) << "the distance panel";
     game->MoveRunTo(game->_distance);
     engine::Engine::RunFor(3.0f);
-    screenshot::Save("runner_end");
+    Shot end = screenshot::Save("runner_end");
+    ASSERT_TRUE(end.ok());
+    // The end panel dims the screen behind it and shows its own paper box in front.
+    const Color dimmed(paper.r * 0.55f, paper.g * 0.55f, paper.b * 0.55f, 1);
+    EXPECT_GT(end.Count(paperAt, {8, 8}, dimmed, 16), 40) << "the distance panel, dimmed";
+    EXPECT_GT(end.Count({0, 300}, {600, 60}, paper, 12), 20000) << "the end panel's box";
 }
 
 }  // namespace

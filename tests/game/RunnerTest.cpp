@@ -253,6 +253,23 @@ TEST_F(RunnerTest, RunningIntoAnObstaclePlaysTheErrorSoundMakesItJumpAndCostsNot
     EXPECT_EQ(Save().StarNum.DataInt(), 50);
 }
 
+TEST_F(RunnerTest, ObstaclesWalkForwardAtAHundredAndSoComeTowardThePet) {
+    ASSERT_NE(Open(), nullptr);
+    Wait(3.6f);
+    ClearTrack();
+    // In the other lane, far enough ahead that nothing meets within the half second.
+    game_->SetColliderPet({PetX() + 1200, PetY() < 0 ? 180.0f : -180.0f, 0});
+    GameObject* obstacle = game_->_basePetList.back().get();
+    const float x0 = obstacle->transform()->localPosition().x;
+    const float gap0 = x0 - PetX();
+    Step(30);
+    const float seconds = 30 * kFrame;
+    EXPECT_NEAR(obstacle->transform()->localPosition().x - x0, 100 * seconds, 0.01f);
+    EXPECT_NEAR(gap0 - (obstacle->transform()->localPosition().x - PetX()),
+                (game_->_speed - 100) * seconds, 0.01f)
+        << "the pet closes in on the obstacle walking toward it on the screen";
+}
+
 // ---- the track ------------------------------------------------------------------------------
 
 TEST_F(RunnerTest, EachTileDrawsACheckerboardInOneOfItsTwoPhases) {

@@ -186,6 +186,30 @@ TEST(SaveDocumentTest, AReportsKeptTextIsReusedUntilItsTimeGradeOrQuestionsChang
     }
 }
 
+TEST(SaveDocumentTest, TheDocumentInPiecesJoinsToTheWholeAndIsRecognisedInAText) {
+    for (int reports : {0, 1, 3}) {
+        SCOPED_TRACE(reports);
+        AllGameData data;
+        data.AddAllData();
+        data.StarNum.ChangeValue(2);
+        for (int i = 0; i < reports; ++i) data.ReportList.push_back(MakeReport());
+        data.Save();
+        const std::string head = SaveDocument::WriteHead(data);
+        SaveDocument::ReportTexts texts;
+        SaveDocument::GatherReportTexts(data, texts);
+        ASSERT_EQ(texts.size(), static_cast<size_t>(reports));
+        const std::string whole = SaveDocument::Write(data);
+        EXPECT_EQ(SaveDocument::Join(head, texts), whole);
+        EXPECT_TRUE(SaveDocument::JoinEquals(whole, head, texts));
+        // A byte more, less or changed anywhere is another document.
+        EXPECT_FALSE(SaveDocument::JoinEquals(whole + " ", head, texts));
+        EXPECT_FALSE(SaveDocument::JoinEquals(whole.substr(0, whole.size() - 1), head, texts));
+        std::string other = whole;
+        other[other.size() - 3] = other[other.size() - 3] == '1' ? '2' : '1';
+        EXPECT_FALSE(SaveDocument::JoinEquals(other, head, texts));
+    }
+}
+
 TEST(SaveDocumentTest, ReadingMatchesByNameAndKeepsNewValuesForMissingMembers) {
     const std::string doc =
         R"({"extra":[1,{"x":null}],"ReportList":[{"grade":70,"exam":[{"letter":{"letterType":5,"id":3},)"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/Crypto.h"
 #include "engine/Engine.h"
@@ -164,6 +166,96 @@ TEST_F(SaveStoreTest, SavesReachTheDiskInOrderAndTheNewestDocumentWins) {
     // What the next run reads is the newest document too.
     NewRun();
     EXPECT_EQ(StartStore()->MainData.StarNum.DataInt(), 50);
+}
+
+// Stored progress with a star and two reports, as an earlier run wrote it; its stored text.
+std::string StoreEarlierRun(DataManager* store) {
+    store->MainData.StarNum.ChangeValue(7);
+    store->MainData.ReportList.push_back({"2024/05/01 09:30", 90, {ExamData{}}});
+    store->MainData.ReportList.push_back({"2024/05/02 10:00", 40, {}});
+    store->SaveData();
+    store->FinishSaves();
+    return engine::PlayerPrefs::GetString("pinyin0");
+}
+
+TEST_F(SaveStoreTest, ProgressAsReadIsNotWrittenAgainUntilItChangesOrTheStoreLosesIt) {
+    const std::string stored = StoreEarlierRun(StartStore());
+    ASSERT_EQ(saves_, 1);
+    NewRun();
+    DataManager* store = StartStore();
+    ASSERT_EQ(store->MainData.ReportList.size(), 2u);
+    const auto written = fs::last_write_time(StoreFile());
+    // The save of the first scene change, and a focus loss: the store holds this already.
+    store->SaveData();
+    engine::Application::SetFocus(false);
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);
+    EXPECT_EQ(fs::last_write_time(StoreFile()), written);
+    EXPECT_EQ(Stored(), stored);
+
+    // The store lost the value (a parent's wipe of the settings): the next save puts it back.
+    engine::PlayerPrefs::DeleteKey("pinyin0");
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 2);
+    EXPECT_EQ(Stored(), stored);
+
+    store->MainData.StarNum.ChangeValue(1);
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 3);
+    EXPECT_NE(Decrypted(Stored()).find(R"("StarNum":{"bi":8,)"), std::string::npos);
+}
+
+TEST_F(SaveStoreTest, AStoredDocumentInAnotherFormIsWrittenInTheStoresOwnAtTheFirstSave) {
+    // The same progress with its members spaced out: read alike, but other bytes.
+    const std::string doc =
+        R"({ "StarNum": {"bi":3,"bs":null,"arrayInt":[],"arrayStr":[],"version":1,"version_int":1} })";
+    StoreValue(AESEncryption::Md5Encrypt(doc).value());
+    DataManager* store = StartStore();
+    ASSERT_EQ(store->MainData.StarNum.DataInt(), 3);
+    store->SaveData();
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);
+    EXPECT_EQ(Decrypted(Stored()), SaveDocument::Write(store->MainData));
+}
+
+TEST_F(SaveStoreTest, OnAWorkerTheFirstFrameDoesNotWaitAndTheFirstSaveWaitsForTheLoad) {
+    const std::string stored = StoreEarlierRun(StartStore());
+    NewRun();
+    DataManager::loadOnWorker = true;
+    DataManager* store = StartStore();
+    DataManager::loadOnWorker = false;
+    // Until it is in, the progress is blank and nothing is saved, whatever the frames do.
+    if (store->LoadPending()) {
+        EXPECT_EQ(store->MainData.StarNum.DataInt(), 0);
+        EXPECT_FALSE(store->loadData);
+    }
+    store->SaveData();  // the first scene change waits for the load
+    EXPECT_FALSE(store->LoadPending());
+    EXPECT_TRUE(store->loadData);
+    EXPECT_EQ(store->MainData.StarNum.DataInt(), 7);
+    ASSERT_EQ(store->MainData.ReportList.size(), 2u);
+    EXPECT_EQ(store->MainData.AllData()[2], &store->MainData.StarNum);
+    store->FinishSaves();
+    EXPECT_EQ(saves_, 1);  // as read: not written again
+    EXPECT_EQ(Stored(), stored);
+
+    // A finished load is taken in by a frame of its own; a stored value that does not read is
+    // refused there as at once.
+    NewRun();
+    engine::PlayerPrefs::SetString("pinyin0", "not base64 !");
+    DataManager::loadOnWorker = true;
+    store = StartStore();
+    DataManager::loadOnWorker = false;
+    for (int i = 0; i < 1000 && store->LoadPending(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine::Engine::Step(engine::Engine::kHeadlessFrame);
+    }
+    EXPECT_FALSE(store->LoadPending());
+    EXPECT_FALSE(store->loadData);
+    ASSERT_EQ(engine::Log::Lines().size(), 1u);
+    EXPECT_NE(engine::Log::Lines()[0].find("nothing is saved this run"), std::string::npos);
 }
 
 TEST_F(SaveStoreTest, AFailedWriteIsLoggedOnTheFrameAndTriedAgainAtTheNextSave) {
@@ -505,14 +597,14 @@ TEST_F(SaveStoreTest, EveryChangeOfTheProgressIsSavedAtTheEndOfItsFrame) {
 TEST_F(SaveStoreTest, TheWriterWritesAgainWhenTheStoreHoldsSomethingElse) {
     SaveWriter writer;
     std::vector<SaveWriter::Event> events;
-    writer.Submit("pinyin0", "{\"a\":1}");
+    writer.Submit("pinyin0", "{\"a\":[", {});
     writer.Finish();
     writer.TakeEvents(events);
     ASSERT_EQ(events.size(), 1u);
     const std::string written = Stored();
-    ASSERT_EQ(Decrypted(written), "{\"a\":1}");
+    ASSERT_EQ(Decrypted(written), "{\"a\":[]}");
 
-    writer.Submit("pinyin0", "{\"a\":1}");  // on disk as it stands: not written again
+    writer.Submit("pinyin0", "{\"a\":[", {});  // on disk as it stands: not written again
     writer.Finish();
     events.clear();
     writer.TakeEvents(events);
@@ -520,7 +612,7 @@ TEST_F(SaveStoreTest, TheWriterWritesAgainWhenTheStoreHoldsSomethingElse) {
 
     engine::PlayerPrefs::SetString("pinyin0", "something else");
     ASSERT_TRUE(engine::PlayerPrefs::Save());
-    writer.Submit("pinyin0", "{\"a\":1}");
+    writer.Submit("pinyin0", "{\"a\":[", {});
     writer.Finish();
     writer.TakeEvents(events);
     ASSERT_EQ(events.size(), 1u);

@@ -195,6 +195,37 @@ TEST_F(ShellTest, BackKeyOpensTheQuitDialogOnceAndNotOnTheStartScreen) {
     EXPECT_TRUE(DialogOpen());
 }
 
+TEST_F(ShellTest, TheQuitDialogIsSaidAndHoldsTheScreenAndItsSoundsUntilCancelled) {
+    engine::Resources::RegisterClip(QuitGame::kQuitClip, 1.0f);
+    engine::Resources::RegisterClip("test/story", 2.0f);
+    ToHall();
+    engine::AudioSource* story = SoundManager::Instance->PlayAudio("test/story");
+    Seconds(0.5f);
+    events_.clear();
+    PressBack();
+    EXPECT_EQ(Sounds(), std::vector<std::string>{QuitGame::kQuitClip});
+    EXPECT_TRUE(SceneManager::screensHeld());
+    EXPECT_TRUE(story->paused());
+    Seconds(5);
+    EXPECT_TRUE(story->isPlaying()) << "held where it was, not played on";
+    Tap(shell::kCancelBtn);
+    EXPECT_FALSE(SceneManager::screensHeld());
+    EXPECT_FALSE(story->paused());
+    Seconds(1.4f);
+    EXPECT_TRUE(story->isPlaying());
+    Seconds(0.3f);
+    EXPECT_FALSE(story->isPlaying());
+    // A cancel while the question is still said stops it.
+    PressBack();
+    engine::AudioSource* voice = nullptr;
+    for (engine::AudioSource* p : SoundManager::Instance->_audioSourceList) {
+        if (p->isPlaying() && p->clip && p->clip->name == QuitGame::kQuitClip) voice = p;
+    }
+    ASSERT_NE(voice, nullptr);
+    Tap(shell::kCancelBtn);
+    EXPECT_FALSE(voice->isPlaying());
+}
+
 TEST_F(ShellTest, ConfirmingQuitLogsAndEndsTheApp) {
     ToHall();
     PressBack();

@@ -2,6 +2,7 @@
 // stops following when it goes, also when the save store went first.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
@@ -10,8 +11,10 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/core/LayoutKit.h"
 #include "game/core/StarEnent.h"
 #include "game/save/DataManager.h"
+#include "tests/engine/ScreenshotSupport.h"
 #include "tests/game/GameWorld.h"
 
 namespace {
@@ -131,9 +134,10 @@ TEST_F(StarEnentTest, ALabelThatOutlivesTheSaveStoreGoesQuietly) {
     Frames(1);
     GameObject::DestroyImmediate(store_);
     ASSERT_EQ(DataManager::Instance, nullptr);
+    const std::vector<std::string> before = engine::Log::Lines();
     GameObject::Destroy(a->gameObject());
     Frames(1);
-    SUCCEED();
+    EXPECT_EQ(engine::Log::Lines(), before) << "the label's going says nothing";
 }
 
 TEST_F(StarEnentTest, WithoutASaveStoreTheLabelShowsZeroAndSaysWhy) {
@@ -165,6 +169,38 @@ TEST_F(StarEnentTest, TheBuiltCounterShowsTheStarPictureBesideTheNumber) {
     ASSERT_NE(disc, nullptr);
     EXPECT_EQ(disc->GetComponent<engine::Image>()->sprite, nullptr);
     EXPECT_EQ(Shown(b), "5");
+}
+
+// A built counter holds a five-digit total inside its pill, clear of the star and the edge.
+TEST(StarCounterLook, FiveDigitsFitInsideThePill) {
+    std::unique_ptr<engine::Backend> sdl = screenshot::OffscreenBackend();
+    if (!sdl) GTEST_SKIP() << "no SDL backend in this build";
+    engine::Log::SetQuiet(true);
+    engine::Engine::Init(std::move(sdl));
+    ASSERT_TRUE(engine::Engine::backend()->Init(1920, 1080, "stars"));
+    engine::Resources::SetRoot(PP_BINARY_DIR "/assets");
+    engine::Resources::ClearCaches(true);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    layout::MakeFullPanel(canvas, "Sky", engine::Color::Bytes(226, 240, 250));
+    const float h = 100;
+    StarEnent* counter = layout::MakeStarCounter(canvas, "Counter", {0, 0}, h);
+    counter->starTxt->text = "12345";
+    engine::Engine::Step(kFrame);
+    counter->starTxt->text = "12345";  // no save store: shown as set
+    engine::Engine::Step(kFrame);
+    screenshot::Shot shot = screenshot::Save("star_counter_five_digits");
+    ASSERT_TRUE(shot.ok());
+    const float w = h * layout::kStarCounterAspect;
+    const engine::Color ink = layout::kInk;
+    // The digits are there, and no ink runs past the pill's right end or into its last
+    // tenth of a height, nor onto the star.
+    EXPECT_GT(shot.Count({0, 0}, {w, h}, ink, 40), 500);
+    EXPECT_EQ(shot.Count({w / 2 + h / 2 - h * 0.1f, 0}, {h, h}, ink, 40), 0);
+    GameObject* star = counter->gameObject()->FindChild("Star");
+    EXPECT_EQ(shot.Count(star->transform()->position().xy(), {h * 0.6f, h * 0.6f}, ink, 30), 0);
+    engine::Engine::Shutdown();
+    engine::Resources::ClearCaches(true);
 }
 
 }  // namespace

@@ -98,13 +98,14 @@ TEST_F(WidgetScreenshotTest, TilesAndWordCells) {
     Tile(15, 0, {0, y});
     Tile(48, 0, {360, y});
     Alphabet* ying = Tile(86, 2, {740, y});
-    // Word cells: xue and qu (ü without its dots, the mark on e and on the bare u), nü (the
-    // mark over the dots) at the factory's scale 3, and ba and jun in the compact cell.
-    Cell("wordcell", 14, "学", {-560, -200}, 3);
-    Cell("wordcell", 7, "女", {-120, -200}, 3);
-    Cell("wordcell", 13, "去", {320, -200}, 3);
-    Cell("wordcell2", 1, "爸", {700, -130}, 1);
-    Cell("wordcell2", 12, "军", {700, -310}, 1);
+    // Word cells, the pinyin above the characters: xue (ü without its dots, the mark on e), nü
+    // (the mark over the dots) and yu with the picture of a fish at the factory's scale 3, and
+    // ba and ma (with the picture of a horse) in the compact cell.
+    Cell("wordcell", 14, "学", {-680, -200}, 3);
+    Cell("wordcell", 7, "女", {-150, -200}, 3);
+    WordCell* fish = Cell("wordcell", 80, "鱼", {380, -200}, 3);
+    Cell("wordcell2", 1, "爸", {760, -110}, 1);
+    WordCell* horse = Cell("wordcell2", 3, "马", {760, -320}, 1);
 
     Shot shot = Take("widgets-tiles");
     ASSERT_TRUE(shot.ok());
@@ -119,6 +120,12 @@ TEST_F(WidgetScreenshotTest, TilesAndWordCells) {
     EXPECT_GT(shot.Count({umark.x, umark.y + 55}, {40, 30}, grey, 30), 20);
     Vector2 ymark = ying->pitchObj()->transform()->position().xy();
     EXPECT_GT(shot.Count({ymark.x, ymark.y + 50}, {40, 30}, grey, 30), 20);
+    // The pictures are drawn in their own colours: the sticker's white edge shows.
+    for (WordCell* cell : {fish, horse}) {
+        ASSERT_TRUE(cell->showsPicture());
+        Vector2 at = cell->picture->transform()->position().xy();
+        EXPECT_GT(shot.Count(at, {120, 120}, Color::White(), 10), 200) << cell->GetWord()->word;
+    }
 }
 
 TEST_F(WidgetScreenshotTest, AGlyphHalfWritten) {

@@ -128,7 +128,7 @@ TEST_F(WidgetTemplatesTest, TheTileAndCellsAreTouchableAndBigEnoughForAChild) {
 }
 
 // Every example word of the content, laid out in both cells, keeps its pinyin inside the cell
-// and clear of the characters.
+// and above the characters, and its picture (when it has one) inside the cell, left of both.
 TEST_F(WidgetTemplatesTest, EveryWordFitsInsideBothCells) {
     AlphabetManeger* catalogue = StartServices();
     ASSERT_FALSE(catalogue->allWord.empty());
@@ -136,7 +136,7 @@ TEST_F(WidgetTemplatesTest, EveryWordFitsInsideBothCells) {
         GameObject* go = engine::Resources::Instantiate(path, canvas_);
         go->transform()->SetLocalScale({3, 3, 3});
         auto* cell = go->GetComponent<WordCell>();
-        int words = 0;
+        int words = 0, pictured = 0;
         for (const auto& [first, list] : catalogue->allWord) {
             for (const WordPtr& word : list) {
                 cell->SetWord(word, false);
@@ -155,15 +155,21 @@ TEST_F(WidgetTemplatesTest, EveryWordFitsInsideBothCells) {
                 engine::Rect pinyin{left, bottom, right - left, top - bottom};
                 EXPECT_TRUE(Inside(pinyin, box)) << path << " " << word->word;
                 EXPECT_TRUE(Inside(text, box)) << path << " " << word->word;
-                bool apart = pinyin.y >= text.y + text.height - 0.01f ||
-                             pinyin.y + pinyin.height <= text.y + 0.01f ||
-                             pinyin.x >= text.x + text.width - 0.01f ||
-                             pinyin.x + pinyin.width <= text.x + 0.01f;
-                EXPECT_TRUE(apart) << path << " " << word->word;
+                EXPECT_GE(pinyin.y, text.y + text.height - 0.01f) << path << " " << word->word;
+                if (cell->showsPicture()) {
+                    engine::Rect pic = CanvasRect(cell->picture->gameObject());
+                    EXPECT_TRUE(Inside(pic, box)) << path << " " << word->word;
+                    EXPECT_LE(pic.x + pic.width, std::min(text.x, pinyin.x) + 0.01f)
+                        << path << " " << word->word;
+                    ++pictured;
+                }
                 ++words;
             }
         }
         EXPECT_GT(words, 100) << path;
+        // Animals, food, the body and things have pictures; most other words none.
+        EXPECT_GT(pictured, 40) << path;
+        EXPECT_LT(pictured, words / 2) << path;
     }
 }
 

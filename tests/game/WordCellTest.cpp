@@ -89,6 +89,40 @@ TEST_F(WordCellTest, ShowsTheWordWithTheMarkOnTheFinalsCarrier) {
     EXPECT_EQ(cell->GetComponent<engine::Image>()->color, widgets::kPanelColor);
 }
 
+// A word whose thing can be seen (鱼, word 256) shows its picture left of the word, which moves
+// right to make room; a word without one (爸, word 101) shows none, and the same cell given it
+// afterwards hides the picture and puts the word back. Colouring the cell, as spelling and the
+// drag game do, leaves the picture's own colours.
+TEST_F(WordCellTest, APicturableWordShowsItsPictureAndOthersNone) {
+    auto word = [](int id, const char* text, std::vector<std::string> letters, int pitch) {
+        WordPtr w = MakeWord(std::move(letters), pitch);
+        w->id = id;
+        w->word = text;
+        return w;
+    };
+    WordCell* cell = NewCell(word(101, "爸", {"1", "31"}, 4), false);
+    const engine::Vector2 txtHome = cell->txt->transform()->anchoredPosition();
+    const engine::Vector2 lettersHome = cell->letterTransform->transform()->anchoredPosition();
+    EXPECT_FALSE(cell->showsPicture());
+    EXPECT_FALSE(cell->picture->gameObject()->activeSelf());
+
+    cell->SetWord(word(256, "鱼", {"80"}, 2), false);
+    ASSERT_TRUE(cell->showsPicture());
+    EXPECT_EQ(cell->picture->sprite->path, "ui/word/256");
+    EXPECT_GT(cell->pictureShift, 0.0f);
+    EXPECT_EQ(cell->txt->transform()->anchoredPosition().x, txtHome.x + cell->pictureShift);
+    EXPECT_EQ(cell->letterTransform->transform()->anchoredPosition().x,
+              lettersHome.x + cell->pictureShift);
+    cell->SetColor(kRed);
+    EXPECT_EQ(cell->picture->color, Color::White());
+    EXPECT_EQ(BodyRGB(cell, 0), RGB(kRed));
+
+    cell->SetWord(word(101, "爸", {"1", "31"}, 4), false);
+    EXPECT_FALSE(cell->showsPicture());
+    EXPECT_EQ(cell->txt->transform()->anchoredPosition().x, txtHome.x);
+    EXPECT_EQ(cell->letterTransform->transform()->anchoredPosition().x, lettersHome.x);
+}
+
 TEST_F(WordCellTest, SpellingLightsRedThenBlueReadsEachLetterThenTheWordAndTurnsGrey) {
     WordPtr word = MakeWord({"1", "31"}, 3);
     WordCell* cell = NewCell(word, true);

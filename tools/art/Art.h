@@ -28,9 +28,13 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
 PictureList DrawPets(const EmojiFont& font, const std::vector<PetEntry>& pets);
 // The zoo's slot cards, turntable and button icons.
 PictureList DrawZoo();
-// The app icon in the icon theme's sizes ("icon/16" ... "icon/512") and the rest screen's
+// The app icon in the icon theme's and the installers' sizes ("icon/16" ... "icon/512"), the
+// browser page's full-square icons, touch icon and puppy ("web/...") and the rest screen's
 // sleeping puppy ("ui/restPet").
 PictureList DrawIcons(const EmojiFont& font);
+
+// The pictures of the example words that show a thing ("ui/word/{id}"), as stickers.
+PictureList DrawWordPictures(const EmojiFont& font, const std::vector<WordPictureEntry>& words);
 
 // The runner game's track, lanes, bubble, arrow, finish, flag and countdown digits (the
 // digits from the font at digitFont).

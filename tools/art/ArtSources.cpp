@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/ToolSupport.h"
 
@@ -212,6 +215,47 @@ std::vector<PetEntry> LoadPets(const std::filesystem::path& file, const GlyphChe
         };
         return rank(a.kind) < rank(b.kind);
     });
+    return out;
+}
+
+std::vector<WordPictureEntry> LoadWordPictures(const std::filesystem::path& file,
+                                               const std::filesystem::path& wordDir,
+                                               const GlyphCheck& has) {
+    // The words of the content, by id.
+    std::map<long, std::string> words;
+    std::error_code ec;
+    for (const auto& de : std::filesystem::directory_iterator(wordDir, ec)) {
+        if (de.path().extension() != ".json") continue;
+        std::ifstream in(de.path(), std::ios::binary);
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("id") ||
+            !j["id"].is_number_integer() || !j.contains("word") || !j["word"].is_string())
+            throw SourceError(de.path().string(), 1, "a word needs an integer id and a word");
+        words[j["id"].get<long>()] = j["word"].get<std::string>();
+    }
+    if (ec) throw tools::ToolError("cannot list the words in " + wordDir.string());
+
+    Table t = ReadTable(file, 3, "word-id word emoji");
+    Seen seen(t, "word");
+    std::vector<WordPictureEntry> out;
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        WordPictureEntry w;
+        long id = 0;
+        if (!tools::ParseInt(t.fields[r][0], id) || !words.count(id))
+            throw SourceError(
+                t.file, t.rows[r].number,
+                "word " + Quote(t.fields[r][0]) + " is not a word id of " + wordDir.string());
+        w.id = static_cast<int>(id);
+        w.word = t.fields[r][1];
+        if (words.at(id) != w.word)
+            throw SourceError(
+                t.file, t.rows[r].number,
+                "word " + t.fields[r][0] + " is " + Quote(words.at(id)) + ", not " + Quote(w.word));
+        w.emoji = Emoji(t, r, 2, has);
+        seen.Add(t.fields[r][0], r);
+        out.push_back(w);
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.id < b.id; });
     return out;
 }
 

@@ -51,6 +51,13 @@ struct PetEntry {
     bool capeOver = false;   // the cape drapes over the body (side views) or hangs behind
 };
 
+// The picture of an example word, drawn as "ui/word/{id}".
+struct WordPictureEntry {
+    int id = 0;
+    std::string word;  // the characters, as the word's content file writes them
+    char32_t emoji = 0;
+};
+
 // Tells whether the emoji font can draw a code point.
 using GlyphCheck = std::function<bool(char32_t)>;
 
@@ -58,5 +65,10 @@ using GlyphCheck = std::function<bool(char32_t)>;
 std::vector<FruitEntry> LoadFruits(const std::filesystem::path& file, const GlyphCheck& has);
 std::vector<TreatEntry> LoadTreats(const std::filesystem::path& file, const GlyphCheck& has);
 std::vector<PetEntry> LoadPets(const std::filesystem::path& file, const GlyphCheck& has);
+// The word pictures, sorted by id; each id once, and each a word of wordDir (its JSON files)
+// with the same characters.
+std::vector<WordPictureEntry> LoadWordPictures(const std::filesystem::path& file,
+                                               const std::filesystem::path& wordDir,
+                                               const GlyphCheck& has);
 
 }  // namespace art

@@ -16,6 +16,10 @@ const Color kInk = Hex(0x2A1E22);
 // Longest side of the emoji inside the sticker frame.
 constexpr float kItemArt = 188;
 constexpr float kStickerEdge = 6;
+// The word pictures: a smaller sticker, as the word cells show it beside the word.
+constexpr int kWordFrame = 160;
+constexpr float kWordArt = 136;
+constexpr float kWordEdge = 5;
 
 std::string Two(int n) {
     char buf[8];
@@ -133,6 +137,15 @@ PictureList DrawGameItems(const EmojiFont& font, const std::vector<FruitEntry>& 
     out.push_back({"ui/eater/body", EaterBody()});
     out.push_back({"ui/eater/tongue", Tongue()});
     out.push_back({"ui/eater/tip", TongueTip()});
+    return out;
+}
+
+PictureList DrawWordPictures(const EmojiFont& font, const std::vector<WordPictureEntry>& words) {
+    PictureList out;
+    for (const WordPictureEntry& w : words) {
+        out.push_back({"ui/word/" + std::to_string(w.id),
+                       Sticker(FitEmoji(font.Render(w.emoji), kWordArt), kWordFrame, kWordEdge)});
+    }
     return out;
 }
 

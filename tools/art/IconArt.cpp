@@ -1,5 +1,7 @@
 // The app icon (a puppy on a sky-blue rounded square with a gold star, in the sizes the
-// desktop's icon theme expects) and the rest screen's sleeping puppy.
+// desktop's icon theme and the browser's installers expect), its full-square form for home
+// screens that cut their own shape, the puppy alone for the page, and the rest screen's
+// sleeping puppy.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,6 +22,20 @@ Image IconMaster(const EmojiFont& font) {
     Image pup = FitEmoji(font.Render(U'\U0001F436'), 330);
     img.Draw(pup, (n - pup.Width()) / 2, n - 70 - pup.Height());
     PaintGoldStar(img, {n * 0.77f, n * 0.23f}, 74, 12);
+    return img;
+}
+
+// The icon filling the whole square, as home screens that cut their own outline want it: the
+// sky from edge to edge, the puppy and the star inside the middle circle of 80 % that every
+// cut keeps.
+Image FullSquareMaster(const EmojiFont& font) {
+    const int n = 512;
+    Image img(n, n);
+    img.Fill(RoundRect(0, 0, n, n, 0), Linear({0, 0}, {0, n * 1.0f}, Hex(0x7FD3FF), Hex(0x2F86D9)));
+    img.Fill(Ellipse({n * 0.5f, n * 0.76f}, 130, 26), WithAlpha(Hex(0x164A85), 0.35f));
+    Image pup = FitEmoji(font.Render(U'\U0001F436'), 250);
+    img.Draw(pup, (n - pup.Width()) / 2, static_cast<int>(n * 0.78f) - pup.Height());
+    PaintGoldStar(img, {n * 0.69f, n * 0.30f}, 50, 12);
     return img;
 }
 
@@ -90,9 +106,15 @@ Image RestPet(const EmojiFont& font) {
 PictureList DrawIcons(const EmojiFont& font) {
     Image master = IconMaster(font);
     PictureList out;
-    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
         out.push_back({"icon/" + std::to_string(size), master.Resized(size, size)});
     }
+    // The browser page's own pictures (web/ is left out of the app's data).
+    Image square = FullSquareMaster(font);
+    out.push_back({"web/maskable-512", square});
+    out.push_back({"web/maskable-192", square.Resized(192, 192)});
+    out.push_back({"web/touch-180", square.Resized(180, 180)});
+    out.push_back({"web/pup", FitEmoji(font.Render(U'\U0001F436'), 256)});
     out.push_back({"ui/restPet", RestPet(font)});
     // The ear of the practice screen's listen button and of the hall's practice button.
     out.push_back({"ui/ear", FitEmoji(font.Render(U'\U0001F442'), 256)});

@@ -483,6 +483,18 @@ Image Image::Padded(int w, int h, int offsetX, int offsetY) const {
     return out;
 }
 
+Image Image::Flipped() const {
+    Image out(height_, width_);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            const float* p = At(x, y);
+            float* q = out.At(height_ - 1 - y, width_ - 1 - x);
+            for (int k = 0; k < 4; ++k) q[k] = p[k];
+        }
+    }
+    return out;
+}
+
 int Image::OpaqueCount(float threshold) const {
     int n = 0;
     for (size_t i = 3; i < px_.size(); i += 4) n += px_[i] > threshold ? 1 : 0;

@@ -103,6 +103,12 @@ public:
     // The same picture on a larger canvas, centred (or at offset).
     Image Padded(int width, int height, int offsetX, int offsetY) const;
 
+    // The picture mirrored across its anti-diagonal (top-right to bottom-left): the pixel at
+    // (x, y) goes to (height - 1 - y, width - 1 - x), so the width and height change places. A
+    // picture drawn upright this way looks as the original does drawn mirrored across the
+    // diagonal of the screen.
+    Image Flipped() const;
+
     // Number of pixels with alpha above threshold.
     int OpaqueCount(float threshold = 0.5f) const;
 

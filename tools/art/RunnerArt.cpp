@@ -44,7 +44,9 @@ Image Meadow() {
     return img;
 }
 
-// The track ground: warm sand with a grass edge along both long sides.
+// The track ground: warm sand with a grass edge along both long sides. The track runs up the
+// screen: the ground and the lane are stored standing (see Image::Flipped) so that they are drawn
+// as plain copies.
 Image Ground() {
     const int w = 750, h = 350;
     Image img(w, h);
@@ -140,8 +142,8 @@ Image Digit(TTF_Font* font, int digit, Color disc) {
 PictureList DrawRunner(const EmojiFont& font, const std::filesystem::path& digitFont) {
     PictureList out;
     out.push_back({"ui/runner/bg", Meadow()});
-    out.push_back({"ui/runner/ground", Ground()});
-    out.push_back({"ui/runner/lane", Lane()});
+    out.push_back({"ui/runner/ground", Ground().Flipped()});
+    out.push_back({"ui/runner/lane", Lane().Flipped()});
     out.push_back({"ui/runner/cell", Cell()});
     out.push_back({"ui/runner/bubble", Bubble()});
     out.push_back({"ui/runner/arrow", Arrow()});

@@ -1,0 +1,128 @@
+// The SDL backend on the offscreen video driver (its software renderer) across screens.
+//
+// StillFrame: one frame of the letter chart sitting still, drawn and shown every frame (arg 0,
+// the baseline: each frame asks to be drawn again) against the frame loop as it runs (arg 1: a
+// frame that looks like the last one shown is neither drawn nor shown). "shown_per_frame"
+// counts the frames that were shown.
+//
+// ScreenTour: the resident memory the process has taken on after opening every screen once
+// (the hall, the letter chart, a lesson, the drag game, the zoo, the exam, the runner game) and
+// coming back to the hall, over the same process before the tour (the services and an empty
+// canvas drawn), in "tour_mib". Each screen runs for four seconds.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "engine/Backend.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "game/content/AlphabetManeger.h"
+#include "game/exam/ExamScene.h"
+#include "game/hall/HallLayout.h"
+#include "game/learning/ChartLayout.h"
+#include "game/learning/LessonLayout.h"
+#include "game/pets/DragGameLayout.h"
+#include "game/pets/RunnerLayout.h"
+#include "game/pets/ZooLayout.h"
+#include "game/save/DataManager.h"
+#include "game/widgets/LetterWrite.h"
+
+namespace {
+
+using namespace engine;
+
+double ResidentMib() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+void Frames(int n) {
+    for (int i = 0; i < n; ++i) Engine::Step(Engine::kHeadlessFrame);
+}
+
+bool Open() {
+    bench_support::OpenScratchSave("pp_bench_screens_sdl_", 7);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    Engine::Init(MakeSdlBackend());
+    if (!Engine::backend()->Init(1280, 720, "bench")) return false;
+    Resources::SetRoot(PP_DEFAULT_ASSET_DIR);
+    Resources::ClearCaches(true);
+    bench_support::RegisterShell();
+    RegisterHall();
+    RegisterChart();
+    RegisterLearnScene();
+    drag_game::RegisterDragGame();
+    zoo::RegisterZoo();
+    RegisterExamScene();
+    runner::RegisterRunner();
+    if (!bench_support::LoadServices()) return false;
+    AllGameData& data = DataManager::Instance->MainData;
+    data.PetName.ChangeValue(std::string("puppy"));
+    data.PetName.AddKeyValue("puppy", 3);
+    data.AlphabetLearnType.AddKeyValue("单韵母", 80);
+    data.StarNum.SetIntValue(500);
+    for (int id = 1; id <= 10; ++id) data.LetterSprite.StringListAdd(std::to_string(id));
+    return true;
+}
+
+void StillFrame(benchmark::State& state) {
+    const bool asRun = state.range(0) == 1;
+    if (!Open()) {
+        state.SkipWithError("no offscreen window");
+        bench_support::Stop();
+        return;
+    }
+    SceneManager::LoadScene("Alphabet");
+    Frames(120);
+    Backend* backend = Engine::backend();
+    const uint64_t shownBefore = backend->framesShown();
+    long frames = 0;
+    for (auto _ : state) {
+        if (!asRun) backend->RequestRedraw();
+        Engine::Step(Engine::kHeadlessFrame);
+        ++frames;
+    }
+    state.SetLabel(asRun ? "as run" : "drawn every frame");
+    state.counters["shown_per_frame"] =
+        frames ? static_cast<double>(backend->framesShown() - shownBefore) / frames : 0;
+    bench_support::Stop();
+}
+BENCHMARK(StillFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void ScreenTour(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!Open()) {
+            state.SkipWithError("no offscreen window");
+            break;
+        }
+        GameObject::Create("Canvas")->AddComponent<Canvas>();
+        Frames(10);
+        const double before = ResidentMib();
+        for (const char* scene :
+             {"hall", "Alphabet", "learn", "dragGame", "zoo", "exam", "petGame", "hall"}) {
+            if (std::string(scene) == "learn" || std::string(scene) == "dragGame") {
+                LetterWrite::Instance->SetLearnLetter(AlphabetManeger::Instance->GetLetter(34));
+            }
+            SceneManager::LoadScene(scene);
+            Frames(240);
+        }
+        state.counters["tour_mib"] = ResidentMib() - before;
+        bench_support::Stop();
+    }
+}
+BENCHMARK(ScreenTour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
