@@ -18,6 +18,7 @@
 #include "game/core/StarEnent.h"
 #include "game/core/ToolManager.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/FollowBody.h"
 #include "game/widgets/LetterPicture.h"
@@ -600,7 +601,14 @@ void LearnScene::ClickTrace() {
     _traceObj = round->gameObject();
     engine::Ref<LearnScene> self(this);
     round->onPass = [](const TraceRound::PassResult& r) {
-        return tracePassed ? tracePassed(r) : false;
+        if (tracePassed) return tracePassed(r);
+        // A star for the pass within the day's practice stars; the round's last pass files
+        // the letter in the practice review with the round's misses.
+        const bool paid = practice::PayPracticeStar();
+        if (r.pass == TraceRound::kPasses && r.letter) {
+            practice::RecordOutcome({r.letter->id, 0}, {.right = true, .misses = r.roundMisses});
+        }
+        return paid;
     };
     round->onEnd = [self](const TraceRound::Summary&) {
         if (LearnScene* scene = self.get()) scene->CloseTrace();
