@@ -592,8 +592,6 @@ void LearnScene::ShowEndButtons() {
 
 // ---- tracing the letter -------------------------------------------------------------------
 
-std::function<bool(const TraceRound::PassResult&)> LearnScene::tracePassed;
-
 void LearnScene::ClickTrace() {
     if (_traceObj || !_learnLetter) return;
     Click();
@@ -601,9 +599,9 @@ void LearnScene::ClickTrace() {
     _traceObj = round->gameObject();
     engine::Ref<LearnScene> self(this);
     round->onPass = [](const TraceRound::PassResult& r) {
-        if (tracePassed) return tracePassed(r);
         // A star for the pass within the day's practice stars; the round's last pass files
-        // the letter in the practice review with the round's misses.
+        // the letter in the practice review with the round's misses (many misses bring it
+        // back sooner).
         const bool paid = practice::PayPracticeStar();
         if (r.pass == TraceRound::kPasses && r.letter) {
             practice::RecordOutcome({r.letter->id, 0}, {.right = true, .misses = r.roundMisses});

@@ -47,11 +47,6 @@ class LearnScene : public engine::Component {
     engine::Ref<engine::Button> NextBtn;       // hidden until the star is added
     engine::Ref<engine::Button> TraceBtn;      // shown with NextBtn: the letter traced by hand
 
-    // Pays the star of a finished tracing pass and files the round; tests may set it. Without
-    // it a pass pays a practice star (within the day's cap) and the last pass files the letter
-    // in the practice review.
-    static std::function<bool(const TraceRound::PassResult&)> tracePassed;
-
     // Set-up and the start of the reading.
     void Start() override;
     // Takes the writing image off the tile before the tile gives its pictures back.

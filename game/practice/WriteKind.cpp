@@ -46,8 +46,7 @@ void WriteQuestion::Show(QuestionHost& host) {
     _host = &host;
     engine::GameObject* stage = host.Stage();
     if (!stage || !_letter) return;
-    TraceRound* round =
-        TraceRound::Open(stage, _letter, {.fullScreen = false, .speakName = false});
+    TraceRound* round = TraceRound::Open(stage, _letter, {.fullScreen = false, .speakName = false});
     _round = round;
     QuestionHost* h = _host;
     // A star for each finished pass (within the day's cap); the answer then pays none.

@@ -38,6 +38,8 @@ class WriteKind : public QuestionKind {
   public:
     std::string_view name() const override { return "write"; }
     std::string_view title() const override { return "写一写"; }
+    // Three passes of every stroke: too long for the exam's short reward round.
+    bool lengthy() const override { return true; }
     // Every learned letter whose pictures all have strokes to trace.
     std::vector<ItemKey> Items(const PracticeContext& ctx) const override;
     std::unique_ptr<Question> Make(ItemKey item, const PracticeContext& ctx) const override;

@@ -278,6 +278,25 @@ Vector2 TraceRound::FrameToScreen(Vector2 frame) const {
         node->transform()->LocalToWorld().Apply(FrameToLetter(frame)));
 }
 
+std::vector<Vector2> TraceRound::StrokeOnScreen(float offset) const {
+    std::vector<Vector2> out;
+    const trace::Stroke* s = CurrentStroke();
+    if (!s || s->points.size() < 2) return out;
+    Vector2 chord = s->points.back() - s->points.front();
+    if (chord.Length() < 1) chord = s->points[1] - s->points[0];
+    const float len = chord.Length();
+    const Vector2 side = len > 0 ? Vector2(chord.y / len, -chord.x / len) : Vector2(1, 0);
+    const Vector2 shift = side * (offset * trace::kGridHeight);
+    if (s->dot()) {
+        out.push_back(FrameToScreen(s->At(s->length() / 2) + shift));
+        return out;
+    }
+    for (float a = 0; a < s->length(); a += kDragStep)
+        out.push_back(FrameToScreen(s->At(a) + shift));
+    out.push_back(FrameToScreen(s->points.back() + shift));
+    return out;
+}
+
 const trace::Stroke* TraceRound::CurrentStroke() const {
     if (_picture >= static_cast<int>(_glyphs.size())) return nullptr;
     const auto& strokes = _glyphs[static_cast<size_t>(_picture)].strokes->strokes;

@@ -120,6 +120,11 @@ class TraceRound : public engine::Component {
     const trace::Stroke* CurrentStroke() const;
     // A point of the current picture's frame (grid pixels) in screen pixels.
     engine::Vector2 FrameToScreen(engine::Vector2 frame) const;
+    // For play scripts: the current stroke's path in screen pixels, a point every kDragStep
+    // grid pixels in its direction, shifted sideways (to the left of its general direction)
+    // by offset grid heights; a dot is the one point at its middle. Empty when none waits.
+    static constexpr float kDragStep = 5;
+    std::vector<engine::Vector2> StrokeOnScreen(float offset) const;
     // Ink pieces shown now.
     size_t inkShown() const { return _inkUsed; }
 
