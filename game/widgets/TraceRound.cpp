@@ -325,7 +325,8 @@ void TraceRound::ShowCue() {
     dot->transform()->SetAnchoredPosition(start);
     dot->SetActive(true);
     dot->transform()->SetAsLastSibling();
-    // The arrow runs along the start of the stroke, beside the dot, to show the way.
+    // The arrow runs along the start of the stroke, beside the dot, to show the way; the last
+    // pass, from memory, has the dot alone.
     bool showArrow = _pass < kPasses && !s->dot();
     arrow->SetActive(showArrow);
     if (!showArrow) return;

@@ -1,7 +1,9 @@
 // The tracing round: the child writes a letter with a finger on the four-line grid, stroke by
 // stroke in the taught order, three times with the guide fading (the grey letter with arrows,
-// then dots, then only the lines). A stroke is judged when the finger lifts; the third miss of
-// a stroke draws it for the child. Letters of several glyph pictures are written picture by
+// then dots, then only the lines). Every pass keeps the start dot of the stroke that waits: the
+// judge wants the stroke where the letter stands on the wide card, and a dot shows where to
+// begin without showing the shape or the way. A stroke is judged when the finger lifts; the third
+// miss of a stroke draws it for the child. Letters of several glyph pictures are written picture by
 // picture, left to right. The owner pays the stars and records the passes.
 #pragma once
 

@@ -589,8 +589,15 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
 // ---- tracing at the end -------------------------------------------------------------------
 
 TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
-    // Two practice stars are left today.
-    practice::Now = [] { return std::time_t{1772712000}; };  // 2026-03-05, noon UTC
+    // Two practice stars are left today (a fixed day, whatever the test's end).
+    struct FixedDay {
+        FixedDay() {
+            practice::Now = [] { return std::time_t{1772712000}; };
+        }  // 2026-03-05
+        ~FixedDay() {
+            practice::Now = [] { return std::time(nullptr); };
+        }
+    } fixedDay;
     const int64_t today = practice::Today();
     practice::PracticeBook book;
     for (int i = 0; i < practice::kDailyStars - 2; ++i) book.TakeStar(today);
@@ -668,5 +675,4 @@ TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
     Tap(scene_->NextBtn->gameObject());
     Frames(1);
     EXPECT_EQ(SceneManager::activeSceneName(), "dragGame");
-    practice::Now = [] { return std::time(nullptr); };
 }

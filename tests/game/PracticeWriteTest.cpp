@@ -60,6 +60,8 @@ std::time_t Noon() {
     return std::mktime(&t);
 }
 
+using engine::GameObject;
+
 class PracticeWriteScreenTest : public practice_test::PracticeWorld {
   protected:
     void SetUp() override {
@@ -150,6 +152,19 @@ TEST_F(PracticeWriteScreenTest, TheExamsShortRoundNeverAsksWritingThePracticeScr
     ASSERT_EQ(prompt.size(), 2u);
     EXPECT_EQ(prompt[0], "trace/write");
     EXPECT_EQ(prompt[1], std::to_string(Tracing()->letter()->id) + "-0");
+    // The card of the grid stays below the row of question dots.
+    auto top = [](GameObject* go) {
+        engine::Rect r = go->transform()->rect();
+        return go->transform()->LocalToWorld().Apply({r.x, r.y + r.height}).y;
+    };
+    auto bottom = [](GameObject* go) {
+        engine::Rect r = go->transform()->rect();
+        return go->transform()->LocalToWorld().Apply({r.x, r.y}).y;
+    };
+    GameObject* card = GameObject::Find("TraceCard");
+    GameObject* dots = GameObject::Find("Dots");
+    ASSERT_TRUE(card && dots);
+    EXPECT_LT(top(card), bottom(dots));
 }
 
 TEST_F(PracticeWriteScreenTest, AStarAPassWithinTheDaysCapAndManyMissesBringTheLetterBackSooner) {

@@ -121,6 +121,8 @@ TEST_F(TraceRoundTest, ThreePassesPictureByPictureWithFadingGuides) {
         EXPECT_EQ(guideA->activeSelf(), pass == 1);
         EXPECT_EQ(dotsA->activeSelf(), pass == 2);
         EXPECT_EQ(letter->FindChild("Arrow")->activeSelf(), pass < 3);
+        // The start dot in every pass: on the lines alone it says where the letter goes.
+        EXPECT_TRUE(letter->FindChild("StartDot")->activeSelf());
         // a's two strokes, then i's stem and its dot (a tap), left to right.
         EXPECT_EQ(round_->picture(), 0);
         Trace();
