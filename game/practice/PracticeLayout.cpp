@@ -119,6 +119,7 @@ PracticeRound* OpenOverlay(std::function<void()> done) {
         if (done) done();
     };
     round->AgainBtn.reset();
+    round->shortRound = true;
     gOverlay = round;
     return round;
 }
