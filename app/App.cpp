@@ -61,8 +61,15 @@ int RunApp(const std::vector<std::string>& args) {
         realTime = false;
     }
     if (opt.seed) engine::Random::Seed(*opt.seed);
-    // The window's microphone, opened only when the parents switch listening on.
-    if (realTime) engine::Microphone::SetDeviceFactory(engine::MakeSdlCaptureDevice);
+    // The window's microphone (in a browser the page's), opened only when the parents switch
+    // listening on.
+    if (realTime) {
+#if defined(__EMSCRIPTEN__)
+        engine::Microphone::SetDeviceFactory(engine::webpage::MakeCaptureDevice);
+#else
+        engine::Microphone::SetDeviceFactory(engine::MakeSdlCaptureDevice);
+#endif
+    }
 
     if (!RegisterGame()) {
         engine::Engine::Shutdown();

@@ -25,13 +25,13 @@ void Microphone::SetDeviceFactory(std::function<std::unique_ptr<CaptureDevice>()
     Factory() = std::move(factory);
 }
 
-bool Microphone::Open(std::string& error) {
+bool Microphone::Open(std::string& error, bool mayAsk) {
     if (open_) return true;
     std::string why = "no capture device";
     if (Factory() && !fedAllowed_) {
         auto device = Factory()();
         if (device && device->Open(
-                          kRate, [this](const float* s, size_t n) { Push(s, n); }, why)) {
+                          kRate, mayAsk, [this](const float* s, size_t n) { Push(s, n); }, why)) {
             device_ = std::move(device);
         }
     }
@@ -43,6 +43,10 @@ bool Microphone::Open(std::string& error) {
     openedAt_ = head_.load();
     Discard();
     return true;
+}
+
+CaptureDevice::Answer Microphone::answer(std::string& why) const {
+    return device_ ? device_->answer(why) : CaptureDevice::Answer::Granted;
 }
 
 void Microphone::Close() {
@@ -85,6 +89,7 @@ bool Microphone::feeding() const {
 
 size_t Microphone::Read(std::span<float> out) {
     if (!open_) return 0;
+    if (device_) device_->Pump();
     // Fed samples arrive as the clock passes, as a voice would.
     if (feeding()) {
         double due = (Time::time() - fedStart_) * kRate;

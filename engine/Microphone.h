@@ -14,15 +14,28 @@
 
 namespace engine {
 
-// The device under the microphone (the window backend's audio capture).
+// The device under the microphone (the window backend's audio capture, the browser page's).
 class CaptureDevice {
   public:
+    // What the device's user said about capturing. A browser asks its user, and the answer
+    // comes frames after Open; other devices have it at Open.
+    enum class Answer { Waiting, Granted, Refused };
+
     virtual ~CaptureDevice() = default;
     // Starts capturing mono floats at `rate`, handing each block to `sink` (on the device's
-    // own thread). False with a reason when there is no device or it was refused.
-    virtual bool Open(int rate, std::function<void(const float*, size_t)> sink,
+    // own thread, or in Pump). False with a reason when there is no device or it was refused.
+    // A device that asks its user does so only when `mayAsk` (someone is there to answer);
+    // otherwise it opens only what its user allowed before.
+    virtual bool Open(int rate, bool mayAsk, std::function<void(const float*, size_t)> sink,
                       std::string& error) = 0;
     virtual void Close() = 0;
+    // The answer so far, with the reason when refused.
+    virtual Answer answer(std::string& why) {
+        (void)why;
+        return Answer::Granted;
+    }
+    // Hands what has arrived to the sink (a device without a thread of its own).
+    virtual void Pump() {}
 };
 
 // SDL's audio capture (the window backend and the browser).
@@ -43,12 +56,15 @@ class Microphone {
     void AllowFedInput(bool on) { fedAllowed_ = on; }
 
     // Opens the input; false (with the reason in `error`) when no device can be opened and fed
-    // input is not allowed. Opening an open input does nothing.
-    bool Open(std::string& error);
+    // input is not allowed. Opening an open input does nothing. `mayAsk`: the device may ask
+    // its user (a parent is there to answer).
+    bool Open(std::string& error, bool mayAsk = false);
     void Close();
     bool isOpen() const { return open_; }
     // Whether a real device is capturing.
     bool hasDevice() const { return device_ != nullptr; }
+    // The device's answer (Granted for fed input).
+    CaptureDevice::Answer answer(std::string& why) const;
 
     // Queues samples as if spoken from now on, at their own rate (resampled to kRate).
     void Feed(std::span<const float> samples, int rate);

@@ -96,6 +96,23 @@ void RegisterBuiltins(std::map<std::string, PlayScript::Verb>& v) {
                              }
                              return true;
                          }};
+    // expect-text NAME TEXT: the active object NAME (or a child of it) shows a text holding
+    // TEXT.
+    v["expect-text"] = {2, 2, nullptr, [](PlayScript::Context& c) {
+                            GameObject* go = GameObject::Find(c.line.args[0]);
+                            if (!go) {
+                                c.error = "no active object named '" + c.line.args[0] + "'";
+                                return true;
+                            }
+                            std::string shown;
+                            for (Text* t : go->GetComponentsInChildren<Text>()) {
+                                if (t->text.find(c.line.args[1]) != std::string::npos) return true;
+                                shown += (shown.empty() ? "" : " | ") + t->text;
+                            }
+                            c.error = "'" + c.line.args[0] + "' does not show '" + c.line.args[1] +
+                                      "'; it shows: " + (shown.empty() ? "no text" : shown);
+                            return true;
+                        }};
     v["expect-sound"] = {1, 1, nullptr, [](PlayScript::Context& c) {
                              auto& heard = PlayScript::SoundsHeard();
                              bool found = false;

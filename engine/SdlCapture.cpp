@@ -10,7 +10,7 @@ class SdlCapture : public CaptureDevice {
   public:
     ~SdlCapture() override { Close(); }
 
-    bool Open(int rate, std::function<void(const float*, size_t)> sink,
+    bool Open(int rate, bool /*mayAsk*/, std::function<void(const float*, size_t)> sink,
               std::string& error) override {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();

@@ -10,6 +10,9 @@
 //     is there. A hung tab is taken over too, and stops writing when it comes back to life.
 //  5. Quitting goes back to the touch-to-start page, and the app starts again from it.
 //  6. The hall at a tablet's sizes, a phone's and upright (the "turn the tablet" picture).
+//  7. The microphone: never asked for with 听孩子读 off, nor at start with it left on where the
+//     page was not allowed it; asked when a parent turns it on; refused, listening is off, the
+//     corner says so and the lesson goes on; allowed, the app hears it.
 // Every page: no errors, no console warnings.
 //
 //   node web/browser_test.mjs --site build-web/site --native build/pinyin-pets --work DIR
@@ -91,15 +94,26 @@ async function stopServer(s) {
   await gone;
 }
 
+let micAsks = 0;
 const problems = [];
 const warnings = [];
 // Every page is watched for errors and console warnings.
 async function newPage(viewport = tablet) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  // Each time the page asks the browser for the microphone (which, where the page was not
+  // allowed it before, puts the question to whoever holds the tablet).
+  page.ppAsks = 0;
+  await page.evaluateOnNewDocument(() => {
+    const media = navigator.mediaDevices;
+    if (!media || !media.getUserMedia) return;
+    const ask = media.getUserMedia.bind(media);
+    media.getUserMedia = (what) => { console.info('pp: the microphone is asked for'); return ask(what); };
+  });
   // exit() ends the runtime by throwing ExitStatus, which reaches the page as an error.
   page.on('pageerror', (e) => { if (!/ExitStatus/.test(e.message)) problems.push(e.message); });
   page.on('console', (m) => {
+    if (m.text() === 'pp: the microphone is asked for') { ++page.ppAsks; ++micAsks; }
     // SDL's sound is played through a ScriptProcessorNode, which Chromium calls deprecated.
     if (/ScriptProcessorNode is deprecated/.test(m.text())) return;
     if (m.type() === 'warn' || m.type() === 'warning' || m.type() === 'error') {
@@ -148,7 +162,7 @@ const browser = await puppeteer.launch({
   headless: true,
   userDataDir: path.join(work, 'profile'),
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader',
-         '--enable-unsafe-swiftshader', '--mute-audio'],
+         '--enable-unsafe-swiftshader', '--mute-audio', '--use-fake-device-for-media-stream'],
 });
 const timing = {};
 try {
@@ -429,6 +443,47 @@ try {
   });
   check('the hall runs while the sizes change', hall.exit === 0, `exit ${hall.exit}`);
   await look.close();
+
+  // 7. The microphone, asked for only when a parent turns 听孩子读 on.
+  check('nothing so far (听孩子读 off) asked for the microphone', micAsks === 0, `${micAsks} asks`);
+  const perms = await browser.target().createCDPSession();
+  const allowMic = (setting) => perms.send('Browser.setPermission',
+    { origin: new URL(url).origin, permission: { name: 'microphone' }, setting });
+  const offForTheRun = (lines) => lines.filter((l) => /listening is off for this run/.test(l)).length;
+  await allowMic('denied');
+  const refusing = await newPage();
+  let asksAtGate = null;
+  const refused = await runPage(refusing, url, '?script=listen_refused.play&trace=1', async (p) => {
+    await waitForLine(p, /^\d+\.\d+ sound guide\/ask-parents$/);
+    asksAtGate = p.ppAsks;
+  });
+  check('turning 听孩子读 on asks for the microphone; refused, listening is off with one log line, the corner says so, and the lesson pays its star',
+        asksAtGate === 0 && refusing.ppAsks === 1 && offForTheRun(refused.lines) === 1 && refused.exit === 0,
+        `asks ${asksAtGate} before the switch, ${refusing.ppAsks} in all; ${offForTheRun(refused.lines)} log lines; exit ${refused.exit}: ` +
+        refused.lines.filter((l) => /script:/.test(l)).join(' '));
+  await refusing.close();
+  await allowMic('prompt');
+  const allowing = await newPage();
+  let asksBeforeParent = null, opened = false;
+  const allowed = await runPage(allowing, url, '?script=listen_allowed.play&trace=1', async (p) => {
+    await waitForLine(p, /^\d+\.\d+ scene practice$/);
+    await sleep(500);
+    asksBeforeParent = p.ppAsks;
+    await allowMic('granted');
+    await p.waitForFunction(() => Module.ppMicrophone.state === 'open', { timeout: 60000, polling: 100 });
+    opened = true;
+  });
+  const heard = await allowing.evaluate(() => {
+    const m = Module.ppMicrophone;
+    return { state: m.state, heard: m.heard, taken: m.taken };
+  });
+  check('with 听孩子读 left on and the page not allowed, nobody is asked at start or in practice',
+        asksBeforeParent === 0 && offForTheRun(allowed.lines) === 1, `${asksBeforeParent} asks`);
+  check('turned on again and allowed, the microphone opens, the app hears it, and lets it go when it ends',
+        allowing.ppAsks === 1 && opened && heard.taken > 0 && heard.state === 'closed' && allowed.exit === 0,
+        `${allowing.ppAsks} asks; ${JSON.stringify(heard)}; exit ${allowed.exit}: ` +
+        allowed.lines.filter((l) => /script:/.test(l)).join(' '));
+  await allowing.close();
 
   check('no page errors', problems.length === 0, problems.join('; '));
   check('no console warnings (log lines are at the info level)', warnings.length === 0, warnings.slice(0, 3).join('; '));

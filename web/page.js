@@ -312,6 +312,106 @@
     getPreloadedPackage: function (name) { return files.data; },
   };
 
+  // --- the microphone ------------------------------------------------------------------------
+  // Opened when the app listens (engine/WebPage). The browser's user is asked only when the app
+  // says someone is there to answer (a parent turning listening on); otherwise only a
+  // microphone this page was allowed before is opened, and nobody is asked. What it hears is
+  // kept here, at the rate the app asked for, only until the app's next frame takes it.
+  var MIC_KEEP = 8;  // seconds at most, as the app's own ring holds
+  var mic = Module.ppMicrophone = {
+    state: 'closed',  // closed, waiting (for the browser's answer), open, refused
+    // Why it was refused: 1 by the browser or its user, 2 no microphone, 3 not allowed
+    // before and nobody asked, 4 the browser has no microphone input.
+    reason: 0,
+    queue: [],
+    queued: 0,
+    heard: 0,  // samples delivered since the page loaded (the test looks at them)
+    taken: 0,  // of those, samples the app took
+    run: 0,    // the opening that answers belong to
+  };
+  mic.open = function (rate, mayAsk) {
+    mic.close();
+    var run = mic.run;
+    mic.state = 'waiting';
+    var refuse = function (reason) {
+      if (run !== mic.run) return;
+      mic.state = 'refused';
+      mic.reason = reason;
+    };
+    var media = navigator.mediaDevices;
+    if (!media || !media.getUserMedia) { refuse(4); return; }
+    var ask = function () {
+      media.getUserMedia({ audio: true, video: false }).then(function (stream) {
+        if (run !== mic.run) { stream.getTracks().forEach(function (t) { t.stop(); }); return; }
+        listenTo(stream, rate, run);
+      }, function (e) {
+        refuse(e && e.name === 'NotFoundError' ? 2 : 1);
+      });
+    };
+    if (mayAsk) { ask(); return; }
+    if (!navigator.permissions || !navigator.permissions.query) { refuse(3); return; }
+    navigator.permissions.query({ name: 'microphone' }).then(function (p) {
+      if (p.state === 'granted') ask();
+      else refuse(3);
+    }, function () { refuse(3); });
+  };
+  function listenTo(stream, rate, run) {
+    var sdl = Module.SDL2 || {};
+    var Context = window.AudioContext || window.webkitAudioContext;
+    var ctx = sdl.audioContext || mic.context || (mic.context = new Context());
+    if (ctx.state === 'suspended' && ctx.resume) ctx.resume().catch(function () {});
+    var source = ctx.createMediaStreamSource(stream);
+    var node = ctx.createScriptProcessor(4096, 1, 1);
+    // Each sample at `rate` is the mean of the samples of the context's rate it stands for.
+    var step = ctx.sampleRate / rate, phase = 0, sum = 0, count = 0;
+    node.onaudioprocess = function (ev) {
+      ev.outputBuffer.getChannelData(0).fill(0);
+      if (run !== mic.run) return;
+      var input = ev.inputBuffer.getChannelData(0);
+      var out = new Float32Array(Math.ceil(input.length / step) + 2), n = 0;
+      for (var i = 0; i < input.length; ++i) {
+        sum += input[i];
+        ++count;
+        phase += 1;
+        var v = sum / count;
+        while (phase >= step && n < out.length) { out[n++] = v; phase -= step; sum = 0; count = 0; }
+      }
+      if (!n) return;
+      mic.queue.push(out.subarray(0, n));
+      mic.queued += n;
+      mic.heard += n;
+      while (mic.queued > MIC_KEEP * rate) mic.queued -= mic.queue.shift().length;
+    };
+    source.connect(node);
+    node.connect(ctx.destination);
+    mic.stream = stream;
+    mic.nodes = [source, node];
+    mic.state = 'open';
+  }
+  // Up to `max` samples, oldest first, gone from here once taken.
+  mic.take = function (max) {
+    var out = new Float32Array(Math.min(max, mic.queued)), n = 0;
+    while (n < out.length) {
+      var head = mic.queue[0], k = Math.min(head.length, out.length - n);
+      out.set(head.subarray(0, k), n);
+      n += k;
+      if (k === head.length) mic.queue.shift();
+      else mic.queue[0] = head.subarray(k);
+    }
+    mic.queued -= n;
+    mic.taken += n;
+    return out;
+  };
+  mic.close = function () {
+    ++mic.run;
+    (mic.nodes || []).forEach(function (x) { try { x.disconnect(); } catch (e) {} });
+    if (mic.stream) mic.stream.getTracks().forEach(function (t) { t.stop(); });
+    mic.nodes = mic.stream = null;
+    mic.queue = [];
+    mic.queued = 0;
+    mic.state = 'closed';
+  };
+
   files['pinyin-pets.wasm'] = fetchWithProgress('pinyin-pets.wasm');
   fetchWithProgress('pinyin-pets.data').then(function (data) {
     files.data = data;

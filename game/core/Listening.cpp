@@ -38,21 +38,57 @@ void Listening::SetSwitch(bool on) {
     if (!on) engine::Microphone::Get().Close();
 }
 
-bool Listening::Available() {
-    if (!SwitchedOn() || Failed()) return false;
+namespace {
+
+// Opens the microphone unless it is open; false (listening off) when that fails.
+bool OpenMicrophone(bool mayAsk) {
     auto& mic = engine::Microphone::Get();
     if (mic.isOpen()) return true;
     std::string error;
-    if (mic.Open(error)) return true;
-    Fail(error);
+    if (mic.Open(error, mayAsk)) return true;
+    Listening::Fail(error);
     return false;
+}
+
+// Whether the open microphone was allowed; a refusal turns listening off.
+bool Allowed() {
+    std::string why;
+    switch (engine::Microphone::Get().answer(why)) {
+        case engine::CaptureDevice::Answer::Granted:
+            return true;
+        case engine::CaptureDevice::Answer::Refused:
+            Listening::Fail(why);
+            return false;
+        case engine::CaptureDevice::Answer::Waiting:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Listening::Available() {
+    if (!SwitchedOn() || Failed()) return false;
+    return OpenMicrophone(false) && Allowed();
+}
+
+void Listening::Ask() {
+    Failed() = false;
+    Message().clear();
+    if (SwitchedOn() && OpenMicrophone(true)) Allowed();
+}
+
+void Listening::Poll() {
+    if (SwitchedOn() && !Failed() && engine::Microphone::Get().isOpen()) Allowed();
 }
 
 void Listening::Fail(const std::string& why) {
     if (Failed()) return;
     Failed() = true;
     engine::Microphone::Get().Close();
-    Message() = "没有找到麦克风，或没有得到使用麦克风的许可：这次不听孩子读。";
+    Message() =
+        "没有找到麦克风，或没有得到使用麦克风的许可：这次不听孩子读。\n"
+        "把开关关上再打开，可以再问一次。";
     engine::Log::Info("microphone not available (" + why + "): listening is off for this run");
 }
 

@@ -26,10 +26,19 @@ class Listening {
     static bool SwitchedOn();
     static void SetSwitch(bool on);
 
-    // Whether listening works in this run: switched on and the microphone open. With the
-    // switch on, the first call opens the microphone; when that fails, listening is off until
-    // the app starts again, with one log line and a message for the parents.
+    // Whether listening works in this run: switched on and the microphone open and allowed.
+    // With the switch on, the first call opens the microphone without asking anyone (a
+    // browser opens only a microphone the page was allowed before); while a browser waits for
+    // its user's answer, false. When opening fails or is refused, listening is off until the
+    // app starts again or a parent turns the switch on again, with one log line and a message
+    // for the parents.
     static bool Available();
+    // A parent turned the switch on: the microphone is opened, and a browser asks its user
+    // now, while the parent is there to answer. A failure earlier in the run is forgotten.
+    static void Ask();
+    // Takes in an answer that has come about an open microphone (a refusal turns listening
+    // off as above).
+    static void Poll();
     // What the parents are told when the microphone could not be opened; empty otherwise.
     static const std::string& ParentMessage();
     static void Close();

@@ -198,6 +198,11 @@ void ParentsCorner::Update() {
     CountStars();
     CountPlayTime();
     CheckScene();
+    // A browser's answer about the microphone comes while the parent is on the sound page.
+    if (_page == 0 && cornerOpen()) {
+        Listening::Poll();
+        if (Listening::ParentMessage() != _listenNote) RebuildPage();
+    }
 }
 
 void ParentsCorner::OnApplicationFocus(bool focus) {
@@ -335,7 +340,7 @@ void ParentsCorner::SetListen(bool on) {
     Click();
     Listening::SetSwitch(on);
     // The microphone is asked for now, while the parent is here to answer the question.
-    if (on) Listening::Available();
+    if (on) Listening::Ask();
     SaveStore();
     RebuildPage();
 }
@@ -454,6 +459,7 @@ void ParentsCorner::RebuildPage() {
         GameObject::Destroy(old);
     }
     MarkPageTab(frame, _page);
+    _listenNote = Listening::ParentMessage();
     GameObject* page = GameObject::Create("Page", frame);
     page->transform()->SetSizeDelta({1340, 800});
     page->transform()->SetLocalPosition({220, -90, 0});

@@ -143,6 +143,8 @@ class ParentsCorner : public engine::Component {
     std::vector<BackupEntry> _backups;
     bool _listed = false;    // _backups has been read at least once
     bool _diskBusy = false;  // a backup, restore or reset is under way
+
+    std::string _listenNote;  // the listening message the sound page shows
 };
 
 }  // namespace parents

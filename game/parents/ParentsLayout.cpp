@@ -155,7 +155,7 @@ void BuildSoundPage(GameObject* page, ParentsCorner* corner) {
     const std::string& problem = Listening::ParentMessage();
     Line(page, "ListenNote",
          !problem.empty() ? problem
-                          : "打开后，孩子跟读时会用麦克风听声调。声音只在这台设备上判断，"
+                          : "打开后，孩子跟读时会用麦克风听声调。\n声音只在这台设备上判断，"
                             "不保存，也不发送到任何地方。",
          {-100, -265}, {1100, 110}, 36,
          !problem.empty() ? Color::Bytes(190, 60, 40) : Color::Bytes(90, 90, 96));

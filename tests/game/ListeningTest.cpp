@@ -161,7 +161,7 @@ namespace {
 class MuteDevice : public engine::CaptureDevice {
   public:
     explicit MuteDevice(bool opens) : opens_(opens) {}
-    bool Open(int, std::function<void(const float*, size_t)>, std::string& error) override {
+    bool Open(int, bool, std::function<void(const float*, size_t)>, std::string& error) override {
         if (!opens_) error = "refused";
         return opens_;
     }
@@ -253,4 +253,86 @@ TEST_F(ListeningTest, WhileListeningTheMusicIsHushedAndTheAppsOwnSoundsAreNotHea
     EXPECT_TRUE(sound->_bgAudio->paused());
     attempt->Cancel();
     EXPECT_FALSE(sound->_bgAudio->paused());
+}
+
+namespace {
+// A device that asks its user and hears the answer later (a browser's permission), handing
+// over its samples when pumped.
+struct AskingState {
+    std::vector<bool> opensMayAsk;  // what each Open was told
+    engine::CaptureDevice::Answer answer = engine::CaptureDevice::Answer::Waiting;
+    std::vector<float> waiting;  // samples to hand over at the next pump
+};
+class AskingDevice : public engine::CaptureDevice {
+  public:
+    explicit AskingDevice(AskingState& s) : s_(s) {}
+    bool Open(int, bool mayAsk, std::function<void(const float*, size_t)> sink,
+              std::string&) override {
+        s_.opensMayAsk.push_back(mayAsk);
+        sink_ = std::move(sink);
+        return true;
+    }
+    void Close() override {}
+    Answer answer(std::string& why) override {
+        if (s_.answer == Answer::Refused) why = "refused by its user";
+        return s_.answer;
+    }
+    void Pump() override {
+        if (!s_.waiting.empty()) sink_(s_.waiting.data(), s_.waiting.size());
+        s_.waiting.clear();
+    }
+
+  private:
+    AskingState& s_;
+    std::function<void(const float*, size_t)> sink_;
+};
+}  // namespace
+
+// Where the device asks its user, only the parents' switch lets it ask; at need it opens only
+// what was allowed before. While the answer is awaited nothing listens and nothing fails; a
+// refusal turns listening off with one log line and the message, a parent's switch asks again,
+// and an allowed device's samples come through the frame's reads.
+TEST_F(ListeningTest, OnlyTheParentsSwitchAsksAndALaterAnswerIsTakenIn) {
+    using Answer = engine::CaptureDevice::Answer;
+    AskingState state;
+    Microphone::SetDeviceFactory([&state] { return std::make_unique<AskingDevice>(state); });
+    engine::PlayerPrefs::SetInt(Listening::kSettingKey, 1);
+    std::vector<std::string> lines;
+    engine::Log::CaptureOnThisThread(&lines);
+    auto offLines = [&lines] {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("listening is off for this run") != std::string::npos;
+        });
+    };
+
+    // Switched on in an earlier run: opened at need, asking nobody; refused, off for the run.
+    EXPECT_FALSE(Listening::Available());
+    EXPECT_EQ(state.opensMayAsk, std::vector<bool>{false});
+    Listening::Poll();
+    EXPECT_TRUE(Listening::ParentMessage().empty()) << "no answer yet is no failure";
+    state.answer = Answer::Refused;
+    Listening::Poll();
+    EXPECT_FALSE(Listening::Available());
+    EXPECT_FALSE(Listening::ParentMessage().empty());
+    EXPECT_EQ(offLines(), 1);
+    EXPECT_EQ(state.opensMayAsk.size(), 1u) << "nothing opens again in the run";
+
+    // A parent turns the switch on again: the device may ask now, and is allowed.
+    Listening::SetSwitch(false);
+    Listening::SetSwitch(true);
+    state.answer = Answer::Waiting;
+    Listening::Ask();
+    EXPECT_EQ(state.opensMayAsk, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(Listening::ParentMessage().empty());
+    EXPECT_FALSE(Listening::Available()) << "still waiting for the answer";
+    state.answer = Answer::Granted;
+    EXPECT_TRUE(Listening::Available());
+    state.waiting.assign(300, 0.25f);
+    std::vector<float> got(1000);
+    EXPECT_EQ(Microphone::Get().Read(got), 300u);
+    EXPECT_EQ(got[299], 0.25f);
+    EXPECT_EQ(offLines(), 1);
+
+    engine::Log::CaptureOnThisThread(nullptr);
+    Microphone::SetDeviceFactory(nullptr);
 }
