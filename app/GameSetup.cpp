@@ -12,6 +12,7 @@
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
 #include "game/practice/PracticeLayout.h"
+#include "game/practice/WriteKind.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
@@ -40,6 +41,7 @@ bool RegisterGame() {
     zoo::RegisterZoo();
     parents::RegisterParentsVerbs();
     practice::RegisterPractice();
+    practice::RegisterWriteKind();
     RegisterListenVerbs();
     return true;
 }

@@ -105,6 +105,12 @@ size_t Microphone::Read(std::span<float> out) {
 }
 
 void Microphone::Discard() {
+    // Fed samples already due were spoken before now, as a voice in the room would have been.
+    if (feeding()) {
+        double due = (Time::time() - fedStart_) * kRate;
+        fedSent_ =
+            std::max(fedSent_, std::min(fed_.size(), static_cast<size_t>(std::max(0.0, due))));
+    }
     tail_.store(head_.load(std::memory_order_acquire));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/Wav.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 
@@ -109,8 +110,14 @@ void ListenAttempt::Begin(int tone, float maxSeconds, Done done) {
 }
 
 void ListenAttempt::SetListening(bool on) {
-    if (on != listening_) active_ += on ? 1 : -1;
+    if (on == listening_) return;
     listening_ = on;
+    active_ += on ? 1 : -1;
+    // The first attempt to listen hushes the music, the last to stop lets it play on.
+    SoundManager* sound = SoundManager::Instance.get();
+    if (!sound) return;
+    if (on && active_ == 1) sound->HushMusic();
+    if (!on && active_ == 0) sound->UnhushMusic();
 }
 
 void ListenAttempt::Cancel() {
@@ -124,6 +131,14 @@ void ListenAttempt::Update() {
     for (;;) {
         size_t n = mic.Read(buffer_);
         if (n == 0) break;
+        // What comes in while the app itself speaks (a tap's click, the letter read again) is
+        // the speakers, not the child. A real room rings on a moment after the sound stops;
+        // fed input does not.
+        const SoundManager* sound = SoundManager::Instance.get();
+        if (sound && sound->EffectsAudible(mic.hasDevice() ? kEchoSeconds : 0.0)) {
+            if (n < buffer_.size()) break;
+            continue;
+        }
         size_t before = frames_.size();
         // Past the room reserved, the attempt has gone on long enough.
         if (frames_.size() + n / tracker_.hop() + 1 < frames_.capacity()) {

@@ -58,6 +58,8 @@ class ListenAttempt : public engine::Component {
     static constexpr float kVoiceDb = -50.0f;
     // The attempt ends after this much quiet following the voice.
     static constexpr float kEndQuietSeconds = 0.35f;
+    // Input is not heard while the app plays a sound, nor for this long after it stops.
+    static constexpr double kEchoSeconds = 0.2;
 
     // Starts listening for `tone` (as ToneJudge::Judge takes it). A running attempt is
     // dropped without its callback.

@@ -6,6 +6,7 @@
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 
 engine::Ref<SoundManager> SoundManager::Instance;
 
@@ -86,6 +87,28 @@ void SoundManager::Update() {
     }
     _due = std::move(due);
     if (!_leaving.empty()) FreeLeavingClips();
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (player != _bgAudio && player->isPlaying() && !player->paused()) {
+            _lastEffectAt = engine::Time::time();
+            break;
+        }
+    }
+}
+
+void SoundManager::HushMusic() {
+    if (_hush++ == 0 && _bgAudio && _bgAudio->isPlaying()) _bgAudio->Pause();
+}
+
+void SoundManager::UnhushMusic() {
+    if (_hush == 0) return;
+    if (--_hush == 0 && _bgAudio && _bgAudio->paused()) _bgAudio->Resume();
+}
+
+bool SoundManager::EffectsAudible(double tail) const {
+    for (engine::AudioSource* player : _audioSourceList) {
+        if (player != _bgAudio && player->isPlaying() && !player->paused()) return true;
+    }
+    return engine::Time::time() - _lastEffectAt < tail;
 }
 
 void SoundManager::FreeLeavingClips() {
@@ -121,6 +144,7 @@ void SoundManager::PlayBg(const std::string& name) {
     _bgAudio->loop = true;
     _bgAudio->SetVolume(kBgVolume);
     _bgAudio->Play();
+    if (_hush > 0) _bgAudio->Pause();
 }
 
 engine::AudioSource* SoundManager::PlayAudio(const std::string& name, bool loop,

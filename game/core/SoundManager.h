@@ -84,6 +84,16 @@ class SoundManager : public engine::Component {
     void StopBg();
     void StopAllAudio();
 
+    // While the app listens to the child the music is paused where it is, so that the
+    // microphone hears the child and not the speakers; music asked for meanwhile starts
+    // paused. Hushes nest.
+    void HushMusic();
+    void UnhushMusic();
+    bool musicHushed() const { return _hush > 0; }
+    // Whether a sound other than the music is playing now, or stopped less than `tail`
+    // seconds ago (what a microphone beside the speakers still hears).
+    bool EffectsAudible(double tail) const;
+
     // The parents' sound settings: music on or off, and the volume (0 to 1) of every other
     // sound. Applied at once to what is playing.
     void SetMusicOn(bool on);
@@ -98,7 +108,9 @@ class SoundManager : public engine::Component {
   private:
     bool _musicOn = true;
     float _effectsVolume = 1.0f;
-    std::string _bgName;  // the music asked for last, played when music is turned on again
+    int _hush = 0;
+    double _lastEffectAt = -1e9;  // the last frame a sound other than the music was playing
+    std::string _bgName;          // the music asked for last, played when music is turned on again
     // Clips pushed out of the cache whose decoded sound has not been freed yet.
     std::vector<engine::AudioClipPtr> _leaving;
     std::vector<engine::AudioSource*> _due;  // Update's list of players whose sound ended

@@ -18,6 +18,7 @@
 #include "game/core/StarEnent.h"
 #include "game/core/ToolManager.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/FollowBody.h"
 #include "game/widgets/LetterPicture.h"
@@ -591,8 +592,6 @@ void LearnScene::ShowEndButtons() {
 
 // ---- tracing the letter -------------------------------------------------------------------
 
-std::function<bool(const TraceRound::PassResult&)> LearnScene::tracePassed;
-
 void LearnScene::ClickTrace() {
     if (_traceObj || !_learnLetter) return;
     Click();
@@ -600,7 +599,14 @@ void LearnScene::ClickTrace() {
     _traceObj = round->gameObject();
     engine::Ref<LearnScene> self(this);
     round->onPass = [](const TraceRound::PassResult& r) {
-        return tracePassed ? tracePassed(r) : false;
+        // A star for the pass within the day's practice stars; the round's last pass files
+        // the letter in the practice review with the round's misses (many misses bring it
+        // back sooner).
+        const bool paid = practice::PayPracticeStar();
+        if (r.pass == TraceRound::kPasses && r.letter) {
+            practice::RecordOutcome({r.letter->id, 0}, {.right = true, .misses = r.roundMisses});
+        }
+        return paid;
     };
     round->onEnd = [self](const TraceRound::Summary&) {
         if (LearnScene* scene = self.get()) scene->CloseTrace();

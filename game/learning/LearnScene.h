@@ -47,10 +47,6 @@ class LearnScene : public engine::Component {
     engine::Ref<engine::Button> NextBtn;       // hidden until the star is added
     engine::Ref<engine::Button> TraceBtn;      // shown with NextBtn: the letter traced by hand
 
-    // Pays the star of a finished tracing pass (under the day's cap) and records it; set by
-    // the app. Without it a tracing pass pays no star.
-    static std::function<bool(const TraceRound::PassResult&)> tracePassed;
-
     // Set-up and the start of the reading.
     void Start() override;
     // Takes the writing image off the tile before the tile gives its pictures back.

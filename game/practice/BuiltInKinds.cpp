@@ -89,6 +89,12 @@ void RegisterKind(std::unique_ptr<QuestionKind> kind) {
     Registry().push_back(std::move(kind));
 }
 
+void UnregisterKind(std::string_view name) {
+    auto& kinds = Registry();
+    std::erase_if(kinds,
+                  [name](const std::unique_ptr<QuestionKind>& k) { return k->name() == name; });
+}
+
 int KindIndex(std::string_view name) {
     const auto& kinds = Registry();
     for (size_t i = 0; i < kinds.size(); ++i) {

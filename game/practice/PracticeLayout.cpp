@@ -67,9 +67,10 @@ PracticeRound* BuildRound(GameObject* root) {
     layout::MakePictureOrPanel(ear, "Ear", "ui/ear", {0, 0}, {250, 250}, layout::kCream, 125);
     round->ListenBtn = ear;
 
-    // The question's own area on the right; the options stand in a row across its lower half.
-    const Vector2 stageCentre{310, -20};
-    round->stage = layout::MakeNode(root, kStage, stageCentre, {1220, 760});
+    // The question's own area on the right, below the row of question dots (a kind that fills
+    // it, tracing, leaves them in sight); the options stand in a row across its lower half.
+    const Vector2 stageCentre{310, -60};
+    round->stage = layout::MakeNode(root, kStage, stageCentre, {1220, 680});
     round->optionsCentre = {stageCentre.x, -170};
     round->optionsRight = kHalfW - kEdge;
     for (int i = 0; i < PracticeRound::kOptionSlots; ++i) {
@@ -119,6 +120,7 @@ PracticeRound* OpenOverlay(std::function<void()> done) {
         if (done) done();
     };
     round->AgainBtn.reset();
+    round->shortRound = true;
     gOverlay = round;
     return round;
 }

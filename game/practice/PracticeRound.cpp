@@ -127,6 +127,7 @@ void PracticeRound::BeginRound() {
     _candidates.clear();
     const auto& kinds = Kinds();
     for (size_t k = 0; k < kinds.size(); ++k) {
+        if (shortRound && kinds[k]->lengthy()) continue;
         for (const ItemKey& item : kinds[k]->Items(_ctx)) {
             _candidates.push_back({item, static_cast<int>(k)});
         }

@@ -44,6 +44,9 @@ class PracticeRound : public engine::Component, public QuestionHost {
     // bridge here); and on Back instead of going to the hall (the overlay closes itself).
     std::function<void()> onFinished;
     std::function<void()> onBack;
+    // A short round (the overlay of the exam's reward): kinds whose questions are lengthy
+    // (tracing) are not asked.
+    bool shortRound = false;
 
     // The kind the next question must be of, for play scripts and demos (taken once).
     static std::string nextKind;

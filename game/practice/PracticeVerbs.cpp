@@ -5,11 +5,13 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/PlayScript.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "game/practice/PracticeLayout.h"
 #include "game/practice/PracticeRound.h"
+#include "game/practice/WriteKind.h"
 #include "game/save/PracticeStore.h"
 
 namespace practice {
@@ -50,6 +52,62 @@ std::string Where() {
     return " (scene '" + engine::SceneManager::activeSceneName() + "')";
 }
 
+// A write question answered by a script: each stroke that waits is dragged along its path,
+// a few points a frame, pass after pass, until the tracing round ends.
+struct WriteDrive {
+    bool on = false;
+    int asked = 0;  // the round's question count when the drive began
+    std::vector<engine::Vector2> path;
+    size_t next = 0;
+    double since = 0;  // when the last stroke began (or the drive)
+};
+constexpr size_t kDragPointsPerFrame = 3;
+
+bool DriveWrite(PlayScript::Context& c, PracticeRound* round, WriteDrive& d) {
+    if (c.line.args[0] != "right") {
+        c.error = "a write question has no wrong answer; trace it aside with trace-stroke";
+        return true;
+    }
+    const double now = engine::Time::time();
+    if (!d.on) {
+        d = {};
+        d.on = true;
+        d.asked = round ? round->asked() : 0;
+        d.since = now;
+    }
+    const auto* q = round ? dynamic_cast<const WriteQuestion*>(round->question()) : nullptr;
+    TraceRound* r = q && round->asked() == d.asked ? q->round() : nullptr;
+    if (!r || r->phase() == TraceRound::Phase::Done) {
+        d.on = false;  // answered (or gone with Back): the line is done
+        return true;
+    }
+    if (!d.path.empty()) {
+        for (size_t k = 0; k < kDragPointsPerFrame && d.next < d.path.size(); ++k, ++d.next) {
+            engine::Input::Push({engine::InputEvent::Type::PointerMove, d.path[d.next]});
+        }
+        if (d.next < d.path.size()) return false;
+        engine::Input::Push({engine::InputEvent::Type::PointerUp, d.path.back()});
+        d.path.clear();
+        return false;
+    }
+    if (r->phase() == TraceRound::Phase::Waiting && r->CurrentStroke()) {
+        d.path = r->StrokeOnScreen(0);
+        if (d.path.empty()) return false;
+        d.next = 1;
+        d.since = now;
+        engine::Input::Push({engine::InputEvent::Type::PointerDown, d.path.front()});
+        return false;
+    }
+    const float limit = Seconds(c.line, 1, 30);
+    if (now >= d.since + limit) {
+        c.error = "the write question took no stroke within " +
+                  std::to_string(static_cast<int>(limit)) + " s" + Where();
+        d.on = false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void RegisterPracticeVerbs() {
@@ -65,10 +123,16 @@ void RegisterPracticeVerbs() {
          [](PlayScript::Context& c) {
              static engine::Vector2 point;
              static int tapFrame = -1;
+             static WriteDrive drive;
+             if (c.frame == 0) drive = {};
              if (tapFrame < 0 || c.frame < tapFrame) {
                  tapFrame = -1;
                  PracticeRound* round = OpenRound();
                  const Question* q = round ? round->question() : nullptr;
+                 // A question traced, not touched.
+                 if (drive.on || dynamic_cast<const WriteQuestion*>(q)) {
+                     return DriveWrite(c, round, drive);
+                 }
                  engine::GameObject* target =
                      q ? q->ScriptTarget(c.line.args[0] == "right") : nullptr;
                  if (target && target->activeInHierarchy()) {

@@ -84,6 +84,9 @@ class QuestionKind {
     virtual std::string_view name() const = 0;
     // Its title on the screen (听声调, ...), for the grown-up beside the child.
     virtual std::string_view title() const { return {}; }
+    // Whether one of its questions takes minutes rather than seconds (tracing a letter three
+    // times). The short round over another screen (the exam's reward) leaves such kinds out.
+    virtual bool lengthy() const { return false; }
     // The items it can ask from the learned letters; empty when too few letters are learned
     // to make its options (the round then skips it).
     virtual std::vector<ItemKey> Items(const PracticeContext& ctx) const = 0;
@@ -95,6 +98,8 @@ class QuestionKind {
 const std::vector<std::unique_ptr<QuestionKind>>& Kinds();
 // Adds a kind; one of the same name takes the old one's place.
 void RegisterKind(std::unique_ptr<QuestionKind> kind);
+// Takes a kind out by name (a test world that added one); nothing when there is none.
+void UnregisterKind(std::string_view name);
 // The index of a kind by name, or -1.
 int KindIndex(std::string_view name);
 

@@ -35,6 +35,7 @@ const Color kSlotNoStar = Color::Bytes(60, 180, 90);
 
 constexpr float kCardY = -50;
 constexpr float kMinCardWidth = 1000;
+constexpr Vector2 kCardMargin{220, 90};
 constexpr float kLineWidth = 6;      // canvas units
 constexpr float kStartDotSize = 15;  // grid pixels
 constexpr float kGuideDotStep = 8;
@@ -58,15 +59,23 @@ Vector2 Normalised(Vector2 v) {
 
 }  // namespace
 
-TraceRound* TraceRound::Open(GameObject* parent, LetterPtr letter) {
+TraceRound* TraceRound::Open(GameObject* parent, LetterPtr letter, Look look) {
     GameObject* root = GameObject::Create("TraceRound", parent);
-    root->transform()->SetSizeDelta(
-        {engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight});
     auto* bg = root->AddComponent<engine::Image>();
-    bg->color = kSky;
-    bg->raycastTarget = true;  // the round takes every touch; nothing behind it is reached
+    bg->raycastTarget = true;  // the round takes every touch on it; nothing behind is reached
+    if (look.fullScreen) {
+        root->transform()->SetSizeDelta(
+            {engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight});
+        bg->color = kSky;
+    } else {
+        // On the parent's area, over the screen's own background.
+        Vector2 area = parent ? parent->transform()->sizeDelta() : Vector2();
+        root->transform()->SetSizeDelta(area);
+        bg->color = Color::Clear();
+    }
     auto* round = root->AddComponent<TraceRound>();
     round->_letter = std::move(letter);
+    round->_look = look;
     round->Build();
     CurrentRef() = round;
     return round;
@@ -98,10 +107,9 @@ void TraceRound::OnDestroy() {
     ClosedCounts() = CountsNow();
 }
 
-void TraceRound::Build() {
+// The round's own back button and the row of three pass stars over the card.
+void TraceRound::BuildFullScreenParts() {
     GameObject* root = gameObject();
-    _points.reserve(kMaxPoints);
-
     const Vector2 backPos{-layout::kHalfW + layout::kEdge + layout::kBackSize / 2,
                           layout::kHalfH - layout::kEdge - layout::kBackSize / 2};
     GameObject* back = layout::MakeButton(root, "TraceBackBtn", "", backPos,
@@ -115,7 +123,6 @@ void TraceRound::Build() {
         if (SoundManager::Instance) SoundManager::Instance->PlayClick();
         if (r->onBack) r->onBack();
     });
-
     for (int k = 0; k < kPasses; ++k) {
         engine::Image* slot = layout::MakePictureOrPanel(
             root, "PassStar" + std::to_string(k), "ui/star",
@@ -123,6 +130,13 @@ void TraceRound::Build() {
         slot->color = kSlotEmpty;
         _passSlots[static_cast<size_t>(k)] = slot->gameObject();
     }
+}
+
+void TraceRound::Build() {
+    GameObject* root = gameObject();
+    _points.reserve(kMaxPoints);
+
+    if (_look.fullScreen) BuildFullScreenParts();
 
     // The letter's pictures, side by side as the tile lays them out.
     float width = 0;
@@ -147,12 +161,21 @@ void TraceRound::Build() {
         }
     }
     _letterWidth = std::max(width, trace::kBand);
-    _scale = std::min(kMaxScale, kMaxLetterWidth / _letterWidth);
+    // Full screen: the letter fills most of the height. On an area: as much of it as fits.
+    const Vector2 area = gameObject()->transform()->sizeDelta();
+    const float maxScale = _look.fullScreen
+                               ? kMaxScale
+                               : std::min(kMaxScale, (area.y - kCardMargin.y) / trace::kGridHeight);
+    const float maxWidth =
+        _look.fullScreen ? kMaxLetterWidth : std::min(kMaxLetterWidth, area.x - kCardMargin.x);
+    _scale = std::max(0.5f, std::min(maxScale, maxWidth / _letterWidth));
+    const float cardY = _look.fullScreen ? kCardY : 0;
     _tolerance = std::max(trace::JudgeRules::kTolerance, kFingerTolerance / _scale);
 
-    const Vector2 cardSize{std::max(kMinCardWidth, _letterWidth * _scale + 220),
-                           trace::kGridHeight * _scale + 90};
-    GameObject* card = layout::MakePanel(root, "TraceCard", {0, kCardY}, cardSize, kCardEdge, 48);
+    Vector2 cardSize{std::max(kMinCardWidth, _letterWidth * _scale + kCardMargin.x),
+                     trace::kGridHeight * _scale + kCardMargin.y};
+    if (!_look.fullScreen) cardSize.x = std::min(cardSize.x, std::max(area.x, 0.0f));
+    GameObject* card = layout::MakePanel(root, "TraceCard", {0, cardY}, cardSize, kCardEdge, 48);
     layout::MakePanel(card, "Paper", {0, 0}, cardSize - Vector2(12, 12), kPaper, 42);
     for (int i = 0; i < 4; ++i) {
         // From the top of the frame: 0, 65, 130 (the baseline) and 195.
@@ -255,6 +278,25 @@ Vector2 TraceRound::FrameToScreen(Vector2 frame) const {
         node->transform()->LocalToWorld().Apply(FrameToLetter(frame)));
 }
 
+std::vector<Vector2> TraceRound::StrokeOnScreen(float offset) const {
+    std::vector<Vector2> out;
+    const trace::Stroke* s = CurrentStroke();
+    if (!s || s->points.size() < 2) return out;
+    Vector2 chord = s->points.back() - s->points.front();
+    if (chord.Length() < 1) chord = s->points[1] - s->points[0];
+    const float len = chord.Length();
+    const Vector2 side = len > 0 ? Vector2(chord.y / len, -chord.x / len) : Vector2(1, 0);
+    const Vector2 shift = side * (offset * trace::kGridHeight);
+    if (s->dot()) {
+        out.push_back(FrameToScreen(s->At(s->length() / 2) + shift));
+        return out;
+    }
+    for (float a = 0; a < s->length(); a += kDragStep)
+        out.push_back(FrameToScreen(s->At(a) + shift));
+    out.push_back(FrameToScreen(s->points.back() + shift));
+    return out;
+}
+
 const trace::Stroke* TraceRound::CurrentStroke() const {
     if (_picture >= static_cast<int>(_glyphs.size())) return nullptr;
     const auto& strokes = _glyphs[static_cast<size_t>(_picture)].strokes->strokes;
@@ -283,7 +325,8 @@ void TraceRound::ShowCue() {
     dot->transform()->SetAnchoredPosition(start);
     dot->SetActive(true);
     dot->transform()->SetAsLastSibling();
-    // The arrow runs along the start of the stroke, beside the dot, to show the way.
+    // The arrow runs along the start of the stroke, beside the dot, to show the way; the last
+    // pass, from memory, has the dot alone.
     bool showArrow = _pass < kPasses && !s->dot();
     arrow->SetActive(showArrow);
     if (!showArrow) return;
@@ -317,7 +360,7 @@ void TraceRound::HideCue() {
 }
 
 void TraceRound::Start() {
-    if (_letter) Play(std::to_string(_letter->id) + "-0");
+    if (_letter && _look.speakName) Play(std::to_string(_letter->id) + "-0");
 }
 
 void TraceRound::Play(const std::string& name, std::function<void()> done) {
@@ -445,15 +488,17 @@ void TraceRound::PassDone() {
     _clock = 0;
     HideCue();
     ++_summary.passes;
-    PassResult r{_letter, _pass, _passMisses, _passHelps};
+    PassResult r{_letter, _pass, _passMisses, _passHelps, _summary.misses};
     const bool paid = onPass ? onPass(r) : false;
     GameObject* slot = _passSlots[static_cast<size_t>(_pass - 1)].get();
     if (paid) {
         ++_summary.stars;
-        Play("game/Gold");
-        engine::Image* star = layout::MakePictureOrPanel(
-            gameObject(), "TraceStar", "ui/star", {0, kCardY}, {140, 140}, layout::kYellow, 70);
+        // On a screen of its own the round flies the star to its pass star; on another
+        // screen's area that screen shows the star.
         if (slot) {
+            Play("game/Gold");
+            engine::Image* star = layout::MakePictureOrPanel(
+                gameObject(), "TraceStar", "ui/star", {0, kCardY}, {140, 140}, layout::kYellow, 70);
             engine::Ref<GameObject> target(slot);
             engine::Ref<GameObject> flying(star->gameObject());
             Vector2 to = slot->transform()->anchoredPosition();

@@ -1,7 +1,9 @@
 // The tracing round: the child writes a letter with a finger on the four-line grid, stroke by
 // stroke in the taught order, three times with the guide fading (the grey letter with arrows,
-// then dots, then only the lines). A stroke is judged when the finger lifts; the third miss of
-// a stroke draws it for the child. Letters of several glyph pictures are written picture by
+// then dots, then only the lines). Every pass keeps the start dot of the stroke that waits: the
+// judge wants the stroke where the letter stands on the wide card, and a dot shows where to
+// begin without showing the shape or the way. A stroke is judged when the finger lifts; the third
+// miss of a stroke draws it for the child. Letters of several glyph pictures are written picture by
 // picture, left to right. The owner pays the stars and records the passes.
 #pragma once
 
@@ -41,9 +43,10 @@ class TraceRound : public engine::Component {
 
     struct PassResult {
         LetterPtr letter;
-        int pass = 0;    // 1 to kPasses
-        int misses = 0;  // strokes missed in the pass (each miss counted)
-        int helps = 0;   // strokes drawn for the child
+        int pass = 0;         // 1 to kPasses
+        int misses = 0;       // strokes missed in the pass (each miss counted)
+        int helps = 0;        // strokes drawn for the child
+        int roundMisses = 0;  // misses of the round so far, this pass's included
     };
     struct Summary {
         LetterPtr letter;
@@ -60,9 +63,21 @@ class TraceRound : public engine::Component {
     // Called when the child touches the round's back button.
     std::function<void()> onBack;
 
-    // A round for the letter in a new full-screen object under parent (a canvas or a node of
-    // one). The letter's name is spoken when it starts.
-    static TraceRound* Open(engine::GameObject* parent, LetterPtr letter);
+    // How the round shows itself.
+    struct Look {
+        // A screen of its own (backdrop, back button TraceBackBtn, a row of three pass stars
+        // that the stars fly to); otherwise the round fills its parent's area on another screen,
+        // which has its own back button and shows the stars the owner pays.
+        bool fullScreen = true;
+        // The letter's name is spoken when the round starts (off where the owner speaks it).
+        bool speakName = true;
+    };
+    // A round for the letter in a new object under parent (a canvas, a node of one, or on
+    // another screen the area it takes).
+    static TraceRound* Open(engine::GameObject* parent, LetterPtr letter, Look look);
+    static TraceRound* Open(engine::GameObject* parent, LetterPtr letter) {
+        return Open(parent, std::move(letter), Look{});
+    }
     // The round most recently opened, while it lives.
     static TraceRound* Current();
     // The counts of the last round as it was when it closed (or as it is, while it lives).
@@ -107,6 +122,11 @@ class TraceRound : public engine::Component {
     const trace::Stroke* CurrentStroke() const;
     // A point of the current picture's frame (grid pixels) in screen pixels.
     engine::Vector2 FrameToScreen(engine::Vector2 frame) const;
+    // For play scripts: the current stroke's path in screen pixels, a point every kDragStep
+    // grid pixels in its direction, shifted sideways (to the left of its general direction)
+    // by offset grid heights; a dot is the one point at its middle. Empty when none waits.
+    static constexpr float kDragStep = 5;
+    std::vector<engine::Vector2> StrokeOnScreen(float offset) const;
     // Ink pieces shown now.
     size_t inkShown() const { return _inkUsed; }
 
@@ -121,6 +141,7 @@ class TraceRound : public engine::Component {
     };
 
     void Build();
+    void BuildFullScreenParts();
     void BuildGlyph(Glyph& g, engine::GameObject* letterNode);
     void ShowGuides();
     void ShowCue();
@@ -141,6 +162,7 @@ class TraceRound : public engine::Component {
     void Play(const std::string& name, std::function<void()> done = nullptr);
 
     LetterPtr _letter;
+    Look _look;
     std::vector<Glyph> _glyphs;
     Phase _phase = Phase::Waiting;
     int _pass = 1;

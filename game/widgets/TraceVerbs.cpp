@@ -17,28 +17,8 @@ using engine::Vector2;
 namespace {
 
 constexpr float kWaitSeconds = 10;
-// Grid pixels between two points of a scripted drag, and points moved through per frame.
-constexpr float kDragStep = 5;
+// Points of a scripted drag moved through per frame.
 constexpr size_t kPointsPerFrame = 3;
-
-// The stroke's path in screen pixels, shifted sideways (to the left of its general direction)
-// by offset grid heights.
-std::vector<Vector2> ScreenPath(const TraceRound& round, const trace::Stroke& s, float offset) {
-    Vector2 chord = s.points.back() - s.points.front();
-    if (chord.Length() < 1) chord = s.points[1] - s.points[0];
-    float len = chord.Length();
-    Vector2 side = len > 0 ? Vector2(chord.y / len, -chord.x / len) : Vector2(1, 0);
-    Vector2 shift = side * (offset * trace::kGridHeight);
-    std::vector<Vector2> out;
-    if (s.dot()) {
-        out.push_back(round.FrameToScreen(s.At(s.length() / 2) + shift));
-        return out;
-    }
-    for (float a = 0; a < s.length(); a += kDragStep)
-        out.push_back(round.FrameToScreen(s.At(a) + shift));
-    out.push_back(round.FrameToScreen(s.points.back() + shift));
-    return out;
-}
 
 int Count(const TraceRound::Counts& r, const std::string& what) {
     if (what == "pass") return r.pass;
@@ -91,7 +71,7 @@ void RegisterTraceVerbs() {
                      }
                      return false;
                  }
-                 path = ScreenPath(*r, *r->CurrentStroke(), offset);
+                 path = r->StrokeOnScreen(offset);
                  next = 1;
                  began = c.frame;
                  engine::Input::Push({engine::InputEvent::Type::PointerDown, path.front()});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "game/learning/LearnScene.h"
 #include "game/learning/LessonLayout.h"
 #include "game/save/DataManager.h"
+#include "game/save/PracticeStore.h"
 #include "game/widgets/Alphabet.h"
 #include "game/widgets/LetterPicture.h"
 #include "game/widgets/LetterWrite.h"
@@ -587,12 +589,20 @@ TEST_F(LessonTest, BackBeforeTheEndRecordsNothingAndPaysNothing) {
 // ---- tracing at the end -------------------------------------------------------------------
 
 TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
-    int paid = 0;
-    LearnScene::tracePassed = [&](const TraceRound::PassResult& r) {
-        EXPECT_EQ(r.letter->id, kA);
-        ++paid;
-        return true;
-    };
+    // Two practice stars are left today (a fixed day, whatever the test's end).
+    struct FixedDay {
+        FixedDay() {
+            practice::Now = [] { return std::time_t{1772712000}; };
+        }  // 2026-03-05
+        ~FixedDay() {
+            practice::Now = [] { return std::time(nullptr); };
+        }
+    } fixedDay;
+    const int64_t today = practice::Today();
+    practice::PracticeBook book;
+    for (int i = 0; i < practice::kDailyStars - 2; ++i) book.TakeStar(today);
+    practice::SaveBook(book);
+
     OpenLesson(kA);
     ASSERT_NE(scene_->TraceBtn.get(), nullptr);
     GameObject* pencil = scene_->TraceBtn->gameObject();
@@ -603,7 +613,7 @@ TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
     ASSERT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
     ASSERT_TRUE(pencil->activeSelf());
 
-    // Left with back in the middle of the first stroke: the end as it was.
+    // Left with back in the middle of the first stroke: the end as it was, nothing filed.
     Tap(pencil);
     Frames(1);
     TraceRound* round = scene_->traceRound();
@@ -622,34 +632,47 @@ TEST_F(LessonTest, PencilAtTheEndTracesTheLetterAndComesBackToTheEndAsItWas) {
     EXPECT_EQ(SceneManager::activeSceneName(), "learn");
     EXPECT_EQ(Data().StarNum.DataInt(), 1);
     EXPECT_EQ(Learned(kA), 1);
+    EXPECT_EQ(practice::LoadBook().Find({kA, 0}), nullptr);
 
-    // A whole round: three passes of a's two strokes, a star each; the round closes itself.
+    // A whole round: three passes of a's two strokes, the first stroke missed twice beside it
+    // and once more in the second pass; the round closes itself.
     Tap(pencil);
     Frames(1);
     round = scene_->traceRound();
     ASSERT_NE(round, nullptr);
-    for (int stroke = 0; stroke < 2 * TraceRound::kPasses; ++stroke) {
+    auto trace = [&](float beside) {
         ASSERT_TRUE(Until([&] {
             round = scene_->traceRound();
             return round && round->phase() == TraceRound::Phase::Waiting;
         }));
-        const trace::Stroke* s = round->CurrentStroke();
-        engine::Input::Push(
-            {engine::InputEvent::Type::PointerDown, round->FrameToScreen(s->At(0))});
-        for (float a = 5; a < s->length(); a += 5) {
-            engine::Input::Push(
-                {engine::InputEvent::Type::PointerMove, round->FrameToScreen(s->At(a))});
+        const std::vector<engine::Vector2> path = round->StrokeOnScreen(beside);
+        ASSERT_FALSE(path.empty());
+        engine::Input::Push({engine::InputEvent::Type::PointerDown, path.front()});
+        for (size_t i = 1; i < path.size(); ++i) {
+            engine::Input::Push({engine::InputEvent::Type::PointerMove, path[i]});
             Frames(1);
         }
-        engine::Input::Push(
-            {engine::InputEvent::Type::PointerUp, round->FrameToScreen(s->points.back())});
+        engine::Input::Push({engine::InputEvent::Type::PointerUp, path.back()});
         Frames(1);
+    };
+    for (float beside : {0.6f, -0.6f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f}) {
+        ASSERT_NO_FATAL_FAILURE(trace(beside));
     }
     EXPECT_TRUE(Until([&] { return scene_->traceRound() == nullptr; }, 10));
-    EXPECT_EQ(paid, 3);
+    EXPECT_EQ(TraceRound::LastCounts().misses, 3);
+    // A star for each of two passes, then the day's practice stars are all paid.
+    EXPECT_EQ(Data().StarNum.DataInt(), 3);
+    EXPECT_EQ(TraceRound::LastCounts().stars, 2);
+    // Filed once with its three misses: due again today, where a clean round waits a day.
+    const practice::PracticeBook after = practice::LoadBook();
+    EXPECT_EQ(after.starsToday(today), practice::kDailyStars);
+    const practice::ReviewEntry* a = after.Find({kA, 0});
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->tries, 1);
+    EXPECT_EQ(a->box, 1);
+    EXPECT_EQ(a->due, today);
     EXPECT_TRUE(scene_->NextBtn->gameObject()->activeSelf());
     Tap(scene_->NextBtn->gameObject());
     Frames(1);
     EXPECT_EQ(SceneManager::activeSceneName(), "dragGame");
-    LearnScene::tracePassed = nullptr;
 }

@@ -9,8 +9,10 @@
 #include "engine/GameObject.h"
 #include "engine/Microphone.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "game/core/Listening.h"
+#include "game/core/SoundManager.h"
 
 namespace {
 
@@ -199,4 +201,56 @@ TEST_F(ListeningTest, ARefusedOrMuteMicrophoneTurnsListeningOffForTheRun) {
         EXPECT_EQ(n, 1u);
     }
     Microphone::SetDeviceFactory(nullptr);
+}
+
+// The app never listens to itself: while an attempt listens the music is paused where it is
+// (and music asked for meanwhile starts paused), and neither a voice that comes in while the
+// app plays a sound of its own nor one from before the attempt began is heard. The music plays on
+// once the attempt ends.
+TEST_F(ListeningTest, WhileListeningTheMusicIsHushedAndTheAppsOwnSoundsAreNotHeard) {
+    engine::Resources::RegisterClip("game/bg1", 30.0f);
+    engine::Resources::RegisterClip("prompt", 2.0f);
+    engine::PlayerPrefs::SetInt(Listening::kSettingKey, 1);
+    Microphone::Get().AllowFedInput(true);
+    ASSERT_TRUE(Listening::Available());
+    auto* sound = engine::GameObject::Create("Managers")->AddComponent<SoundManager>();
+    engine::Engine::Step(1.0f / 60);
+    sound->PlayBg(1);
+    auto* attempt = engine::GameObject::Create("Host")->AddComponent<ListenAttempt>();
+
+    for (bool appSpeaks : {false, true}) {
+        SCOPED_TRACE(appSpeaks ? "a voice over the app's own sound" : "a voice alone");
+        std::optional<ListenAttempt::Outcome> got;
+        attempt->Begin(2, Listening::kAttemptSeconds,
+                       [&](ListenAttempt::Outcome o, const ToneVerdict&) { got = o; });
+        EXPECT_TRUE(sound->_bgAudio->paused());
+        if (appSpeaks) sound->PlayAudio("prompt");
+        Microphone::Get().Feed(Glide(220, 330, 0.5f), Microphone::kRate);
+        for (int i = 0; i < 400 && !got; ++i) engine::Engine::Step(1.0f / 60);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got,
+                  appSpeaks ? ListenAttempt::Outcome::Silent : ListenAttempt::Outcome::Matched);
+        EXPECT_FALSE(sound->_bgAudio->paused()) << "the music plays on after the attempt";
+        EXPECT_TRUE(sound->_bgAudio->isPlaying());
+    }
+
+    // What came in before the attempt began (the model read over the speakers) is not heard.
+    {
+        std::optional<ListenAttempt::Outcome> got;
+        Microphone::Get().Feed(Glide(220, 330, 0.5f), Microphone::kRate);
+        for (int i = 0; i < 90; ++i) engine::Engine::Step(1.0f / 60);
+        attempt->Begin(2, Listening::kAttemptSeconds,
+                       [&](ListenAttempt::Outcome o, const ToneVerdict&) { got = o; });
+        for (int i = 0; i < 400 && !got; ++i) engine::Engine::Step(1.0f / 60);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, ListenAttempt::Outcome::Silent);
+    }
+
+    // Music started while listening starts paused; a cancelled attempt lets it play.
+    attempt->Begin(1, Listening::kAttemptSeconds, nullptr);
+    sound->StopBg();
+    sound->PlayBg(1);
+    EXPECT_TRUE(sound->_bgAudio->paused());
+    attempt->Cancel();
+    EXPECT_FALSE(sound->_bgAudio->paused());
 }

@@ -121,6 +121,8 @@ TEST_F(TraceRoundTest, ThreePassesPictureByPictureWithFadingGuides) {
         EXPECT_EQ(guideA->activeSelf(), pass == 1);
         EXPECT_EQ(dotsA->activeSelf(), pass == 2);
         EXPECT_EQ(letter->FindChild("Arrow")->activeSelf(), pass < 3);
+        // The start dot in every pass: on the lines alone it says where the letter goes.
+        EXPECT_TRUE(letter->FindChild("StartDot")->activeSelf());
         // a's two strokes, then i's stem and its dot (a tap), left to right.
         EXPECT_EQ(round_->picture(), 0);
         Trace();
@@ -216,6 +218,38 @@ TEST_F(TraceRoundTest, NoStarOnceTheDayIsPaidAndBackLeavesAtOnce) {
     Tap("TraceBackBtn");
     EXPECT_EQ(backs_, 1);
     EXPECT_TRUE(ends_.empty());
+}
+
+TEST_F(TraceRoundTest, OnAnotherScreensAreaTheLetterFitsItAndTheOwnerShowsTheStars) {
+    GameObject* area = engine::GameObject::Create("Stage", canvas_);
+    area->transform()->SetSizeDelta({1220, 760});
+    area->transform()->SetAnchoredPosition({310, -20});
+    LetterPtr yuan = catalogue_->GetLetter(83);
+    round_ = TraceRound::Open(area, yuan, {.fullScreen = false, .speakName = false});
+    round_->onPass = [this](const TraceRound::PassResult& r) {
+        passes_.push_back(r);
+        return true;
+    };
+    Step(2);
+    EXPECT_EQ(Heard("83-0"), 0);
+    EXPECT_EQ(engine::GameObject::Find("TraceBackBtn"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("PassStar0"), nullptr);
+    // The card with the whole letter lies inside the area.
+    GameObject* card = engine::GameObject::Find("TraceCard");
+    ASSERT_NE(card, nullptr);
+    engine::Rect r = card->transform()->rect();
+    engine::Affine m = card->transform()->LocalToWorld();
+    Vector2 lo = m.Apply({r.x, r.y}), hi = m.Apply({r.x + r.width, r.y + r.height});
+    EXPECT_GE(lo.x, 310 - 610.5f);
+    EXPECT_LE(hi.x, 310 + 610.5f);
+    EXPECT_GE(lo.y, -20 - 380.5f);
+    EXPECT_LE(hi.y, -20 + 380.5f);
+    // A pass is paid by the owner: no star of the round's own flies.
+    TracePass();
+    ASSERT_EQ(passes_.size(), 1u);
+    EXPECT_EQ(round_->stars(), 1);
+    EXPECT_EQ(engine::GameObject::Find("TraceStar"), nullptr);
+    EXPECT_EQ(Heard("game/Gold"), 0);
 }
 
 }  // namespace
