@@ -9,10 +9,16 @@
 // (the hall, the letter chart, a lesson, the drag game, the zoo, the exam, the runner game) and
 // coming back to the hall, over the same process before the tour (the services and an empty
 // canvas drawn), in "tour_mib". Each screen runs for four seconds.
+//
+// HallFirstFrame: the longest of the hall's first ten frames (the time is that frame's), the
+// hall opened from an empty screen (arg 0: its pictures are decoded in its first frame) or from
+// the start screen once its three seconds are over (arg 1: the start screen has had the hall's
+// pictures decoded while it showed).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +27,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "game/content/AlphabetManeger.h"
+#include "game/core/GameSceneManager.h"
 #include "game/exam/ExamScene.h"
 #include "game/hall/HallLayout.h"
 #include "game/learning/ChartLayout.h"
@@ -122,6 +129,51 @@ void ScreenTour(benchmark::State& state) {
     }
 }
 BENCHMARK(ScreenTour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void HallFirstFrame(benchmark::State& state) {
+    const bool afterLogo = state.range(0) == 1;
+    double total = 0;
+    for (auto _ : state) {
+        if (!Open()) {
+            state.SkipWithError("no offscreen window");
+            break;
+        }
+        if (afterLogo) {
+            SceneManager::LoadScene("logo");
+        } else {
+            GameObject::Create("Canvas")->AddComponent<Canvas>();
+            Frames(10);
+            GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);
+        }
+        double worst = 0;
+        int hallFrames = 0;
+        for (int i = 0; i < 600 && hallFrames < 10; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            Engine::Step(Engine::kHeadlessFrame);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (SceneManager::activeSceneName() != "hall") continue;
+            ++hallFrames;
+            worst = std::max(worst, ms);
+        }
+        if (hallFrames < 10) {
+            state.SkipWithError("the hall did not open");
+            break;
+        }
+        state.SetIterationTime(worst / 1000.0);
+        total += worst;
+        bench_support::Stop();
+    }
+    state.SetLabel(afterLogo ? "after the start screen" : "from an empty screen");
+    state.counters["worst_ms"] = state.iterations() ? total / state.iterations() : 0;
+}
+BENCHMARK(HallFirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,13 @@
 // HallFrame does the same up to the hall's first frame (a play script that waits for the hall
 // and ends there): the start screen's fixed time is taken off the app's time before the ratio,
 // so "app_less_logo_ms" minus "bare_ms" is what start-up and the hall's build add.
+//
+// HallWithReports: the app run to the hall and ended (as in HallFrame) on stored progress
+// holding 100 exam reports against the same with no stored progress, alternately;
+// "reports_minus_none_ms" is what the reports add.
+//
+// With PP_BENCH_BEFORE_APP naming another build of the app, each benchmark runs that one too,
+// in turn with the others, and reports it as "before_..." beside the app's figures.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -17,19 +24,37 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchReports.h"
+#include "engine/PlayerPrefs.h"
 #include "game/hall/LogoScene.h"
+#include "game/save/AESEncryption.h"
+#include "game/save/AllGameData.h"
+#include "game/save/SaveDocument.h"
 
 extern char** environ;
 
 namespace {
 
 std::string gSelf;
+
+// The other build of the app to run beside this one, or "".
+std::string BeforeApp() {
+    const char* other = std::getenv("PP_BENCH_BEFORE_APP");
+    return other ? other : "";
+}
+
+// The same arguments for the other build.
+std::vector<std::string> WithApp(std::vector<std::string> args, const std::string& app) {
+    args[0] = app;
+    return args;
+}
 
 int RunBare() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0) return 1;
@@ -77,19 +102,26 @@ void FirstFrame(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("pp_bench_startup_" + std::to_string(getpid()));
     const std::vector<std::string> app = {PP_APP, "--seconds", "0.01", "--data-dir", data.string()};
     const std::vector<std::string> bare = {gSelf, "--bare-sdl"};
-    double appTotal = 0, bareTotal = 0;
+    const std::string before = BeforeApp();
+    double appTotal = 0, bareTotal = 0, beforeTotal = 0;
     for (auto _ : state) {
         const double b = Run(bare);
         const double a = Run(app);
-        if (a < 0 || b < 0) {
+        const double o = before.empty() ? 0 : Run(WithApp(app, before));
+        if (a < 0 || b < 0 || o < 0) {
             state.SkipWithError("a program failed");
             break;
         }
         appTotal += a;
         bareTotal += b;
+        beforeTotal += o;
     }
     std::filesystem::remove_all(data);
     const double n = static_cast<double>(state.iterations());
+    if (!before.empty()) {
+        state.counters["before_ms"] = beforeTotal / n;
+        state.counters["before_minus_bare_ms"] = (beforeTotal - bareTotal) / n;
+    }
     state.counters["app_ms"] = appTotal / n;
     state.counters["bare_ms"] = bareTotal / n;
     state.counters["ratio"] = bareTotal > 0 ? appTotal / bareTotal : 0;
@@ -109,25 +141,91 @@ void HallFrame(benchmark::State& state) {
                                           (data / "progress").string()};
     const std::vector<std::string> bare = {gSelf, "--bare-sdl"};
     const double logoMs = (LogoScene::kNoticeDelay + LogoScene::kHallDelay) * 1000.0;
-    double appTotal = 0, bareTotal = 0;
+    const std::string before = BeforeApp();
+    double appTotal = 0, bareTotal = 0, beforeTotal = 0;
     for (auto _ : state) {
         const double b = Run(bare);
         const double a = Run(app);
-        if (a < 0 || b < 0) {
+        const double o = before.empty() ? logoMs : Run(WithApp(app, before));
+        if (a < 0 || b < 0 || o < 0) {
             state.SkipWithError("a program failed");
             break;
         }
         appTotal += a - logoMs;
         bareTotal += b;
+        beforeTotal += o - logoMs;
     }
     std::filesystem::remove_all(data);
     const double n = static_cast<double>(state.iterations());
+    if (!before.empty()) {
+        state.counters["before_less_logo_ms"] = beforeTotal / n;
+        state.counters["before_minus_bare_ms"] = (beforeTotal - bareTotal) / n;
+    }
     state.counters["app_less_logo_ms"] = appTotal / n;
     state.counters["bare_ms"] = bareTotal / n;
     state.counters["ratio"] = bareTotal > 0 ? appTotal / bareTotal : 0;
     state.counters["app_minus_bare_ms"] = (appTotal - bareTotal) / n;
 }
 BENCHMARK(HallFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Stores progress with the given number of exam reports in the data folder, as the app does.
+bool StoreReports(const std::filesystem::path& folder, int reports) {
+    AllGameData stored;
+    stored.AddAllData();
+    stored.StarNum.ChangeValue(1);
+    for (int n = 0; n < reports; ++n) stored.ReportList.push_back(bench_support::MakeReport(n));
+    stored.Save();
+    const auto text = AESEncryption::Md5Encrypt(SaveDocument::Write(stored));
+    if (!text) return false;
+    engine::PlayerPrefs::ResetForTests();
+    engine::PlayerPrefs::Open(folder);
+    engine::PlayerPrefs::SetString("pinyin0", *text);
+    const bool saved = engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::ResetForTests();
+    return saved;
+}
+
+void HallWithReports(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("pp_bench_reports_" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    const std::filesystem::path script = data / "to_hall.play";
+    std::ofstream(script) << "await-scene hall 10\n";
+    if (!StoreReports(data / "reports", static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the progress could not be stored");
+        return;
+    }
+    auto args = [&](const std::string& app, const char* folder) {
+        return std::vector<std::string>{app, "--script", script.string(), "--data-dir",
+                                        (data / folder).string()};
+    };
+    const std::string before = BeforeApp();
+    double with = 0, none = 0, beforeWith = 0, beforeNone = 0;
+    for (auto _ : state) {
+        const double n = Run(args(PP_APP, "none"));
+        const double r = Run(args(PP_APP, "reports"));
+        const double bn = before.empty() ? 0 : Run(args(before, "none"));
+        const double br = before.empty() ? 0 : Run(args(before, "reports"));
+        if (n < 0 || r < 0 || bn < 0 || br < 0) {
+            state.SkipWithError("a program failed");
+            break;
+        }
+        with += r;
+        none += n;
+        beforeWith += br;
+        beforeNone += bn;
+    }
+    std::filesystem::remove_all(data);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["reports_ms"] = with / n;
+    state.counters["none_ms"] = none / n;
+    state.counters["reports_minus_none_ms"] = (with - none) / n;
+    if (!before.empty())
+        state.counters["before_reports_minus_none_ms"] = (beforeWith - beforeNone) / n;
+}
+BENCHMARK(HallWithReports)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

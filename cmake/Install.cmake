@@ -23,7 +23,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries come from dpkg-shlibdeps; the fonts are read at run time by path.
+# The shared libraries come from dpkg-shlibdeps; the fonts are read at run time by path, and
+# aubio is opened at run time (when listening starts), so neither is seen by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-sil-andika, fonts-arphic-ukai, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-sil-andika, fonts-arphic-ukai, fonts-dejavu-core, libaubio5")
 include(CPack)

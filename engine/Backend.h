@@ -66,6 +66,10 @@ class Backend {
     virtual void RequestRedraw() {}
     // A new screen took the place of the last one: pictures it does not draw may be let go.
     virtual void ScreenChanged() {}
+    // Pictures a screen about to open will draw: the backend decodes them ahead (off the frame
+    // where it can) and makes a few ready in each frame, so that the screen's first frame finds
+    // them; one drawn before it is ready is decoded then, as usual.
+    virtual void Prefetch(const std::vector<TexturePtr>& /*pictures*/) {}
     virtual const char* name() const = 0;
 };
 

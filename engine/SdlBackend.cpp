@@ -69,7 +69,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
 
     imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!imgUp_) Log::Info(std::string("PNG support missing: ") + IMG_GetError());
-    SetWindowIcon();
+    makeNew_ = true;  // the first frame first; the icon after it
     if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
     ttfUp_ = TTF_Init() == 0;
     if (!ttfUp_) Log::Info(std::string("text support missing: ") + TTF_GetError());
@@ -88,6 +88,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
 }
 
 void SdlBackend::Shutdown() {
+    StopPrefetch();
     if (audioUp_) {
         Mix_HaltChannel(-1);
         chunks_.clear();

@@ -11,13 +11,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -93,6 +97,7 @@ class SdlBackend : public Backend {
     uint64_t framesShown() const override { return shown_; }
     void RequestRedraw() override { redraw_ = true; }
     void ScreenChanged() override;
+    void Prefetch(const std::vector<TexturePtr>& pictures) override;
     const char* name() const override { return "sdl"; }
 
   private:
@@ -169,12 +174,22 @@ class SdlBackend : public Backend {
     SDL_FPoint ToScreen(const DrawItem& item, Vector2 local) const;
     // Draws the local rectangle r of the item, showing the whole of tex (or plain colour).
     void DrawQuad(const DrawItem& item, const Rect& r, SDL_Texture* tex, SDL_Color color);
-    SDL_Texture* TextureFor(const TexturePtr& t);
+    // The file texture of t; null when it is not made yet and `make` is false.
+    SDL_Texture* TextureFor(const TexturePtr& t, bool make = true);
+    // A picture file's pixels: taken from the prefetch when it holds them (waiting for the one
+    // being decoded), else decoded here.
+    SurfacePtr DecodePicture(const std::string& key, const fs::path& file);
+    // Makes textures of prefetched pictures, within a small time budget.
+    void MakePrefetched();
+    void StopPrefetch();
+    // Adds a decoded picture to the file textures (a null surface: the file could not be read).
+    FileTexture& AddFileTexture(const std::string& key, SurfacePtr surface);
     SDL_Texture* RevealTexture(const TexturePtr& field, const MaterialPtr& material, int& w,
                                int& h);
     const Field* FieldPixels(const TexturePtr& t);
     TTF_Font* FontFor(FontFace face, int pixels, bool bold);
-    TextEntry* TextFor(const DrawItem& item, int pixels);
+    // The text's entry; null when it is not rendered yet and `make` is false.
+    TextEntry* TextFor(const DrawItem& item, int pixels, bool make = true);
     SDL_Texture* Disc();
     void Sweep();
     void DropTextures();
@@ -194,6 +209,10 @@ class SdlBackend : public Backend {
     uint64_t frame_ = 0;  // frames drawn
     uint64_t shown_ = 0;
     bool redraw_ = true;  // the system asked for the window to be drawn again
+    // The first frame is shown before its texts are rendered and its pictures decoded, which
+    // the next frame does; the window's icon is set after it, too.
+    bool makeNew_ = true;
+    bool leftOut_ = false;  // something was left out of the frame just shown
     // The frame of the last screen change whose unused pictures are still to be let go.
     uint64_t changedAt_ = 0;
     bool releasePending_ = false;
@@ -210,6 +229,17 @@ class SdlBackend : public Backend {
     Vector2 lastPointer_;
 
     std::unordered_map<std::string, FileTexture> fileTextures_;
+    // Pictures decoded ahead on a worker (in the browser, one a frame on the frame).
+    struct PrefetchState {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::deque<std::pair<std::string, fs::path>> queue;
+        std::string busy;  // the key being decoded
+        std::vector<std::pair<std::string, SurfacePtr>> ready;
+        bool running = false;  // the worker is at work
+        std::thread worker;
+    };
+    PrefetchState prefetch_;
     // The file texture of each picture object drawn, so that a frame finds it by the object
     // rather than by its file name.
     struct FileTextureOf {

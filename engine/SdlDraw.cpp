@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,8 @@ constexpr uint64_t kReleaseAfter = 30;
 // Swept text entries kept for reuse: more than a counter changing every frame makes between
 // two sweeps.
 constexpr size_t kSpareTexts = 128;
+// The time a frame gives to making textures of prefetched pictures.
+constexpr double kPrefetchBudgetMs = 2.0;
 
 }  // namespace
 
@@ -34,13 +37,26 @@ void SdlBackend::Render(const std::vector<DrawItem>& items) {
     if (!renderer_) return;
     // A still screen (the chart, the parents' corner) is not drawn again: the window keeps
     // the picture until the system asks for it anew.
-    if (!redraw_ && SameAsShown(items)) return;
+    if (!redraw_ && SameAsShown(items)) {
+        MakePrefetched();
+        return;
+    }
     redraw_ = false;
     ++frame_;
     KeepLast(items);
+    // The first frame goes out with what it can draw at once (its panels); its texts and
+    // pictures follow in the next frame.
+    makeNew_ = shown_ > 0;
+    leftOut_ = false;
     DrawItems(items);
     SDL_RenderPresent(renderer_.get());
     ++shown_;
+    if (!makeNew_) {
+        makeNew_ = true;
+        redraw_ = leftOut_;
+        SetWindowIcon();
+    }
+    MakePrefetched();
     if (releasePending_ && frame_ >= changedAt_ + kReleaseAfter) {
         releasePending_ = false;
         ReleaseUnused(changedAt_);
@@ -177,8 +193,11 @@ void SdlBackend::DrawSprite(const DrawItem& item) {
         DrawQuad(item, item.local, tex, c);
         return;
     }
-    SDL_Texture* tex = TextureFor(main);
-    if (!tex) return;
+    SDL_Texture* tex = TextureFor(main, makeNew_);
+    if (!tex) {
+        if (!makeNew_) leftOut_ = true;
+        return;
+    }
     DrawQuad(item, item.local, tex, ToSdl(item.color));
 }
 
@@ -233,7 +252,7 @@ SDL_Texture* SdlBackend::Disc() {
     return disc_.get();
 }
 
-SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
+SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t, bool make) {
     if (const unsigned char* px = ProceduralPixels(*t)) {
         ProceduralTexture& e = procTextures_[t.get()];
         if (e.owner.lock() != t) e = ProceduralTexture{};  // a new texture at a freed address
@@ -265,20 +284,126 @@ SDL_Texture* SdlBackend::TextureFor(const TexturePtr& t) {
     std::string key = t->file.string();
     auto it = fileTextures_.find(key);
     if (it == fileTextures_.end()) {
-        FileTexture& e = fileTextures_[key];
-        SurfacePtr s = LoadRgba(t->file);
-        if (s) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
-        if (!e.tex) {
-            Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
-        } else {
-            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
-        }
+        if (!make) return nullptr;
+        AddFileTexture(key, DecodePicture(key, t->file));
         it = fileTextures_.find(key);
     }
     it->second.lastUsed = frame_;
     fileTextureOf_[t.get()] = FileTextureOf{t, &it->second};
     return it->second.tex.get();
+}
+
+SdlBackend::FileTexture& SdlBackend::AddFileTexture(const std::string& key, SurfacePtr surface) {
+    FileTexture& e = fileTextures_[key];
+    e.lastUsed = frame_;
+    if (surface) e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), surface.get()));
+    if (!e.tex) {
+        Log::Info("picture could not be loaded: " + key + " (" + IMG_GetError() + ")");
+    } else {
+        SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+    }
+    return e;
+}
+
+void SdlBackend::Prefetch(const std::vector<TexturePtr>& pictures) {
+    if (!renderer_ || !imgUp_) return;
+    PrefetchState& p = prefetch_;
+    std::unique_lock lock(p.mutex);
+    for (const TexturePtr& t : pictures) {
+        if (!t || t->file.empty() || ProceduralPixels(*t)) continue;
+        std::string key = t->file.string();
+        if (fileTextures_.count(key) || key == p.busy) continue;
+        const auto same = [&key](const auto& e) { return e.first == key; };
+        if (std::any_of(p.queue.begin(), p.queue.end(), same) ||
+            std::any_of(p.ready.begin(), p.ready.end(), same)) {
+            continue;
+        }
+        p.queue.emplace_back(std::move(key), t->file);
+    }
+#if !defined(__EMSCRIPTEN__)
+    if (p.running || p.queue.empty()) return;
+    p.running = true;
+    lock.unlock();
+    if (p.worker.joinable()) p.worker.join();  // the last batch's worker, done
+    p.worker = std::thread([&p] {
+        std::unique_lock work(p.mutex);
+        while (!p.queue.empty()) {
+            auto [key, file] = std::move(p.queue.front());
+            p.queue.pop_front();
+            p.busy = key;
+            work.unlock();
+            SurfacePtr s = LoadRgba(file);
+            work.lock();
+            p.busy.clear();
+            p.ready.emplace_back(std::move(key), std::move(s));
+            p.done.notify_all();
+        }
+        p.running = false;
+    });
+#endif
+}
+
+SurfacePtr SdlBackend::DecodePicture(const std::string& key, const fs::path& file) {
+    PrefetchState& p = prefetch_;
+    std::unique_lock lock(p.mutex);
+    const auto same = [&key](const auto& e) { return e.first == key; };
+    if (p.busy == key) p.done.wait(lock, [&] { return p.busy != key; });
+    if (auto it = std::find_if(p.ready.begin(), p.ready.end(), same); it != p.ready.end()) {
+        SurfacePtr s = std::move(it->second);
+        p.ready.erase(it);
+        return s;
+    }
+    // Not started: decoded here, and no longer by the worker.
+    if (auto q = std::find_if(p.queue.begin(), p.queue.end(), same); q != p.queue.end()) {
+        p.queue.erase(q);
+    }
+    lock.unlock();
+    return LoadRgba(file);
+}
+
+void SdlBackend::MakePrefetched() {
+    PrefetchState& p = prefetch_;
+    std::vector<std::pair<std::string, SurfacePtr>> ready;
+    {
+        std::lock_guard lock(p.mutex);
+#if defined(__EMSCRIPTEN__)
+        // No worker: one picture a frame is decoded here.
+        if (p.ready.empty() && !p.queue.empty()) {
+            auto [key, file] = std::move(p.queue.front());
+            p.queue.pop_front();
+            p.ready.emplace_back(std::move(key), LoadRgba(file));
+        }
+#endif
+        if (p.ready.empty()) return;
+        ready.swap(p.ready);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    size_t made = 0;
+    for (; made < ready.size(); ++made) {
+        if (made > 0 &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count() > kPrefetchBudgetMs) {
+            break;
+        }
+        auto& [key, surface] = ready[made];
+        if (!fileTextures_.count(key)) AddFileTexture(key, std::move(surface));
+    }
+    if (made == ready.size()) return;
+    std::lock_guard lock(p.mutex);
+    for (size_t i = made; i < ready.size(); ++i) p.ready.push_back(std::move(ready[i]));
+}
+
+void SdlBackend::StopPrefetch() {
+    PrefetchState& p = prefetch_;
+    {
+        std::lock_guard lock(p.mutex);
+        p.queue.clear();
+    }
+    if (p.worker.joinable()) p.worker.join();
+    std::lock_guard lock(p.mutex);
+    p.ready.clear();
+    p.running = false;
 }
 
 const SdlBackend::Field* SdlBackend::FieldPixels(const TexturePtr& t) {

@@ -75,7 +75,7 @@ TTF_Font* SdlBackend::FontFor(FontFace face, int pixels, bool bold) {
 
 // Text is rendered once in white and tinted when drawn, so a colour change or a fade reuses
 // the same texture.
-SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
+SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels, bool make) {
     bool leftAligned =
         item.alignment == TextAnchor::UpperLeft || item.alignment == TextAnchor::MiddleLeft;
     bool multiLine = item.text.find('\n') != std::string::npos;
@@ -92,6 +92,7 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels) {
         it->second.lastUsed = frame_;
         return it->second.tex ? &it->second : nullptr;
     }
+    if (!make) return nullptr;
     TextEntry* entry = nullptr;
     if (!spareTexts_.empty()) {
         auto node = std::move(spareTexts_.back());
@@ -136,8 +137,11 @@ void SdlBackend::DrawText(const DrawItem& item) {
     if (item.fontSize <= 0 || scale <= 0) return;
     int pixels =
         std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
-    TextEntry* e = TextFor(item, pixels);
-    if (!e) return;
+    TextEntry* e = TextFor(item, pixels, makeNew_);
+    if (!e) {
+        if (!makeNew_) leftOut_ = true;
+        return;
+    }
     // The rendered size in the item's local units (the font size is given in those units).
     float k = static_cast<float>(item.fontSize) / pixels;
     float w = e->width * k, h = e->height * k;

@@ -132,6 +132,17 @@ void SetImagesColor(GameObject* root, Color c, bool keepAlpha, GameObject* excep
     });
 }
 
+void CollectPictures(const GameObject* root, std::vector<TexturePtr>& out) {
+    if (!root) return;
+    root->ForEachComponentInChildren<Image>(
+        [&](Image* img) {
+            TexturePtr t = img->material ? img->material->mainTexture() : nullptr;
+            if (!t && img->sprite) t = img->sprite->texture;
+            if (t) out.push_back(std::move(t));
+        },
+        true);
+}
+
 }  // namespace ui
 
 GameObject* GameObject::Find(const std::string& name) {

@@ -26,6 +26,9 @@ std::vector<GameObject*> DrawOrder();
 void DrawOrder(std::vector<GameObject*>& out);
 // Sets the colour of every active image in the subtree (optionally keeping alpha).
 void SetImagesColor(GameObject* root, Color c, bool keepAlpha, GameObject* except = nullptr);
+// Appends the pictures the subtree's images show (their material's or their sprite's), hidden
+// ones too.
+void CollectPictures(const GameObject* root, std::vector<TexturePtr>& out);
 }  // namespace ui
 
 }  // namespace engine

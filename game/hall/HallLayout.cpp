@@ -38,6 +38,13 @@ const Color kExamRed = Color::Bytes(176, 48, 40);
 const Color kPracticeOrange = Color::Bytes(178, 84, 14);
 const Color kDim = Color(0, 0, 0, 0.55f);
 
+// The area buttons' pictures.
+constexpr const char* kEarPicture = "ui/ear";
+constexpr const char* kCatPicture = "chibi_pets_pack/Textures/cat_01";
+constexpr const char* kPonyPicture = "chibi_pets_pack/Textures/pony_01";
+constexpr const char* kStarPicture = "ui/star";
+constexpr const char* kLockPicture = "ui/lock";
+
 // A picture of a sprite fitted into size, or a soft disc of color when the sprite is missing.
 void PictureOr(GameObject* parent, const std::string& name, const std::string& sprite, Vector2 pos,
                Vector2 size, Color fallback) {
@@ -65,7 +72,7 @@ GameObject* AreaButton(GameObject* parent, const std::string& name, const std::s
 GameObject* ButtonLock(GameObject* btn, Vector2 size, const std::string& name) {
     GameObject* lock = layout::MakePanel(btn, name, {size.x / 2 - 56, size.y / 2 - 56}, {100, 100},
                                          layout::kCream, 50);
-    PictureOr(lock, "Lock", "ui/lock", {0, 0}, {72, 72}, layout::kInk);
+    PictureOr(lock, "Lock", kLockPicture, {0, 0}, {72, 72}, layout::kInk);
     lock->SetActive(false);
     return lock;
 }
@@ -214,21 +221,22 @@ StartScene* BuildHall() {
     const float topY = bottomY + small.y / 2 + gap + wide.y / 2;
     hall->SchoolBtn = SchoolButton(canvas, {left + blockW / 2, topY}, wide);
     float x = left + small.x / 2;
-    GameObject* practice =
-        AreaButton(canvas, "PracticeBtn", "练一练", {x, bottomY}, small, kPracticeOrange, "ui/ear");
+    GameObject* practice = AreaButton(canvas, "PracticeBtn", "练一练", {x, bottomY}, small,
+                                      kPracticeOrange, kEarPicture);
     hall->PracticeBtn = practice;
     hall->practiceLock = ButtonLock(practice, small, "PracticeLock");
     x += small.x + gap;
-    hall->ZooBtn = AreaButton(canvas, "ZooBtn", "宠物园", {x, bottomY}, small, kZooGreen,
-                              "chibi_pets_pack/Textures/cat_01");
+    hall->ZooBtn =
+        AreaButton(canvas, "ZooBtn", "宠物园", {x, bottomY}, small, kZooGreen, kCatPicture);
     x += small.x + gap;
-    GameObject* run = AreaButton(canvas, "TestWordBtn", "跑酷", {x, bottomY}, small, kRunBrown,
-                                 "chibi_pets_pack/Textures/pony_01");
+    GameObject* run =
+        AreaButton(canvas, "TestWordBtn", "跑酷", {x, bottomY}, small, kRunBrown, kPonyPicture);
     hall->TestWordBtn = run;
     // A lock on the runner game while there is no pet to run with.
     hall->petLock = ButtonLock(run, small, "PetLock");
     x += small.x + gap;
-    hall->ExamBtn = AreaButton(canvas, "ExamBtn", "考试", {x, bottomY}, small, kExamRed, "ui/star");
+    hall->ExamBtn =
+        AreaButton(canvas, "ExamBtn", "考试", {x, bottomY}, small, kExamRed, kStarPicture);
 
     // The information button, small and round in the upper right corner.
     const float info = 160;
@@ -246,6 +254,13 @@ StartScene* BuildHall() {
     hall->ParentsBtn = hall->TipObj->FindChild("ParentsBtn");
     hall->tipCloseBtn = closeBtn;
     return hall;
+}
+
+const std::vector<std::string>& FixedPictures() {
+    // The star counter draws "ui/star" too.
+    static const std::vector<std::string> pictures = {kStarPicture, kEarPicture, kCatPicture,
+                                                      kPonyPicture, kLockPicture};
+    return pictures;
 }
 
 }  // namespace hall

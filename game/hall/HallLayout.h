@@ -2,6 +2,9 @@
 // the yard where the pet walks, the star counter and the information panel.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/Math.h"
 
 class StartScene;
@@ -23,6 +26,10 @@ inline constexpr const char* kBoard = "Chalkboard";
 
 // Builds the hall into the scene being built; returns its controller.
 StartScene* BuildHall();
+
+// The pictures the hall draws whatever the progress (its buttons' pictures, the locks, the star
+// counter's star), as resource paths: the start screen has them decoded while it shows.
+const std::vector<std::string>& FixedPictures();
 
 }  // namespace hall
 

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
@@ -16,6 +17,7 @@
 #include "game/core/GameSceneManager.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
+#include "game/hall/HallLayout.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/FollowBody.h"
 #include "game/widgets/LetterPicture.h"
@@ -139,6 +141,29 @@ void StartScene::SetBtnCall(GameObject* btn, std::function<void()> call) {
         return;
     }
     button->AddListener(std::move(call));
+}
+
+void StartScene::ProgressPictures(std::vector<engine::TexturePtr>& out) {
+    if (!DataManager::Instance || DataManager::Instance->LoadPending()) return;
+    const AllGameData& data = DataManager::Instance->MainData;
+    // The objects the hall will make, made aside for their pictures and gone again.
+    auto collect = [&out](GameObject* made) {
+        if (!made) return;
+        engine::ui::CollectPictures(made, out);
+        GameObject::DestroyImmediate(made);
+    };
+    const std::string pet = data.PetName.DataString();
+    if (PetManeger::Instance && GameDefine::PetTypeFromName(pet)) {
+        collect(PetManeger::Instance->GetPet(pet));
+    }
+    const std::vector<std::string> entries = data.LetterSprite.StringList();
+    const size_t shown = std::min(entries.size(), static_cast<size_t>(hall::kSlotCount));
+    for (size_t i = 0; i < shown; ++i) {
+        int id = 0;
+        if (letter_picture::ParseNumber(entries[i], id)) {
+            collect(engine::Resources::Instantiate("letter/" + std::to_string(id), nullptr));
+        }
+    }
 }
 
 void StartScene::InitLetterSprite() {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 
@@ -32,6 +34,10 @@ class StartScene : public engine::Component {
     // A touch on the pet: a happy motion for kHappySeconds and its name.
     static constexpr int kHappyState = 8;
     static constexpr float kHappySeconds = 1.5f;
+
+    // The pictures the hall draws for the stored progress (the pet, the collected letter
+    // pictures), appended to out; none while the progress is still being read.
+    static void ProgressPictures(std::vector<engine::TexturePtr>& out);
 
     // Set by the layout.
     engine::Ref<engine::GameObject> SchoolBtn;

@@ -414,16 +414,25 @@ void TraceRound::OnPointerDown(engine::PointerEventData& e) {
 }
 
 void TraceRound::OnBeginDrag(engine::PointerEventData& e) {
-    if (_tracking) AddPoint(CanvasToFrame(e.canvasPosition));
+    if (_tracking && !gameObject()->heldInHierarchy()) AddPoint(CanvasToFrame(e.canvasPosition));
 }
 
 void TraceRound::OnDrag(engine::PointerEventData& e) {
-    if (_tracking) AddPoint(CanvasToFrame(e.canvasPosition));
+    if (_tracking && !gameObject()->heldInHierarchy()) AddPoint(CanvasToFrame(e.canvasPosition));
 }
 
 void TraceRound::OnPointerUp(engine::PointerEventData& e) {
     if (!_tracking) return;
     _tracking = false;
+    // A finger lifted while a dialog holds the screen was not writing: the stroke is
+    // forgotten, neither judged nor missed, and waits for the finger again.
+    if (gameObject()->heldInHierarchy()) {
+        for (size_t i = _strokeInk; i < _inkUsed; ++i) _inkImages[i]->color = Color::Clear();
+        _inkUsed = _strokeInk;
+        _points.clear();
+        _phase = Phase::Waiting;
+        return;
+    }
     AddPoint(CanvasToFrame(e.canvasPosition));
     Judge();
 }

@@ -599,6 +599,93 @@ TEST_F(SdlBackendTest, AStillFrameIsShownOnceAndAgainWhenTheSystemAsks) {
     EXPECT_EQ(shownAfterFrames(3), 1u);
 }
 
+TEST_F(SdlBackendTest, TheFirstFrameIsShownBeforeItsTextsAreRendered) {
+    const Pixel orange{255, 128, 0, 255};
+    AddSprite("block", {-500, 0}, {400, 400}, Halves(8, 8, orange, orange), 8, 8);
+    auto* text = Place("label", {400, 0}, {800, 300})->AddComponent<Text>();
+    text->text = "拼音";
+    text->fontSize = 120;
+    Backend* backend = Engine::backend();
+    // The first frame goes out without the text; the next, unchanged, is drawn with it.
+    for (uint64_t shown : {1u, 2u, 2u, 2u}) {
+        Engine::Step(1.0f / 60);
+        EXPECT_EQ(backend->framesShown(), shown);
+    }
+    const Picture shot = Shot("whole");
+    EXPECT_TRUE(Near(shot.atCanvas({-500, 0}), orange));
+    EXPECT_GT(Lit(shot, 400, 0, 800, 300), 800 * 300 / 4 / 50);
+}
+
+TEST_F(SdlBackendTest, PrefetchedPicturesAreReadAheadAndDrawnAsAnyOther) {
+    // Pictures of six colours, and one whose file is missing.
+    std::vector<fs::path> files;
+    std::vector<Pixel> colours;
+    for (int i = 0; i < 6; ++i) {
+        const Pixel c{40 * i, 200 - 30 * i, 100, 255};
+        files.push_back(dir_ / ("p" + std::to_string(i) + ".png"));
+        colours.push_back(c);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+        ASSERT_EQ(IMG_SavePNG(s, files.back().string().c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    files.push_back(dir_ / "lost.png");
+    auto textures = [&](size_t from, size_t to) {
+        std::vector<TexturePtr> out;
+        for (size_t i = from; i < to; ++i) {
+            auto t = std::make_shared<Texture>();
+            t->file = files[i];
+            t->width = t->height = 4;
+            out.push_back(t);
+        }
+        return out;
+    };
+    auto draw = [&](const std::vector<TexturePtr>& pictures, float y) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = pictures[i];
+            Place("pic", {-800 + 250.0f * static_cast<float>(i), y}, {200, 200})
+                ->AddComponent<Image>()
+                ->sprite = sprite;
+        }
+    };
+    Backend* backend = Engine::backend();
+    Engine::Step(1.0f / 60);
+    // Three pictures and the missing one, read ahead while the frames go on: the missing one
+    // is named once, when the pictures before it are ready too.
+    std::vector<TexturePtr> ahead = textures(0, 3);
+    ahead.push_back(textures(6, 7)[0]);
+    backend->Prefetch(ahead);
+    auto named = [] {
+        int n = 0;
+        for (const std::string& line : Log::Lines())
+            n += line.find("lost.png") != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 5000 && named() == 0; ++i) {
+        backend->RequestRedraw();
+        Engine::Step(1.0f / 60);
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(named(), 1);
+    // Their files are not read again: gone now, they are drawn all the same.
+    for (size_t i = 0; i < 3; ++i) fs::remove(files[i]);
+    draw(ahead, 200);
+    // Three more asked for and drawn in the very next frame.
+    const std::vector<TexturePtr> now = textures(3, 6);
+    backend->Prefetch(now);
+    draw(now, -200);
+    Engine::Step(1.0f / 60);
+    const Picture shot = Shot("prefetched");
+    for (size_t i = 0; i < 6; ++i) {
+        const float x = -800 + 250.0f * static_cast<float>(i % 3);
+        EXPECT_TRUE(Near(shot.atCanvas({x, i < 3 ? 200.0f : -200.0f}), colours[i])) << i;
+    }
+    EXPECT_EQ(Lit(shot, -800 + 250 * 3, 200, 200, 200), 0);
+    EXPECT_EQ(named(), 1);
+}
+
 TEST_F(SdlBackendTest, AScreenChangeLetsGoOfPicturesTheNewScreenDoesNotDraw) {
     // Two picture files: one on both screens, one only on the first.
     const fs::path shared = dir_ / "shared.png", gone = dir_ / "gone.png";

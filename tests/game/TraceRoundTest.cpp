@@ -175,6 +175,31 @@ TEST_F(TraceRoundTest, MissesFadeAndTheThirdDrawsTheStrokeForTheChild) {
     EXPECT_EQ(round_->misses(), 3);
 }
 
+// A stroke cut by a dialog over the screen (the quit dialog on the back key) is forgotten when
+// the finger lifts under the dialog: no miss, no sound, no ink; the stroke waits again.
+TEST_F(TraceRoundTest, AStrokeLiftedUnderADialogIsForgottenNotMissed) {
+    Open(kL);
+    const trace::Stroke* s = round_->CurrentStroke();
+    ASSERT_NE(s, nullptr);
+    using engine::InputEvent;
+    engine::Input::Push({InputEvent::Type::PointerDown, round_->FrameToScreen(s->At(0))});
+    engine::Input::Push({InputEvent::Type::PointerMove, round_->FrameToScreen(s->At(30))});
+    Step();
+    ASSERT_GT(round_->inkShown(), 0u);
+    round_->gameObject()->Hold();
+    engine::Input::Push({InputEvent::Type::PointerMove, round_->FrameToScreen(s->At(60))});
+    engine::Input::Push({InputEvent::Type::PointerUp, round_->FrameToScreen(s->At(60))});
+    Step(30);
+    round_->gameObject()->Release();
+    Step();
+    EXPECT_EQ(round_->phase(), TraceRound::Phase::Waiting);
+    EXPECT_EQ(round_->inkShown(), 0u);
+    EXPECT_EQ(round_->misses(), 0);
+    EXPECT_EQ(Heard("game/trace_miss"), 0);
+    Trace();
+    EXPECT_EQ(round_->lastJudgement().verdict, trace::Verdict::Pass);
+}
+
 TEST_F(TraceRoundTest, InkIsUnderTheFingerInTheFrameItMoves) {
     Open(kL);
     const trace::Stroke* s = round_->CurrentStroke();
