@@ -3,10 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "engine/Json.h"
+#include "engine/Portability.h"
 #include "game/content/GameDefine.h"
 
 namespace SaveDocument {
@@ -14,6 +19,25 @@ namespace SaveDocument {
 // ---------------------------------------------------------------- writing
 
 namespace {
+
+// Runs work(from, to) over [0, n) in up to four parts side by side (one part without threads,
+// or for fewer than `least` items).
+template <typename Work>
+void InParts(size_t n, size_t least, Work&& work) {
+    size_t parts = 1;
+    if constexpr (engine::kHasThreads) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        if (n >= least) parts = std::min<size_t>({4, cores, n});
+    }
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < parts; ++p)
+        helpers.emplace_back(work, n * p / parts, n * (p + 1) / parts);
+    work(size_t{0}, n / parts);
+    for (std::thread& t : helpers) t.join();
+}
+
+// Reports below this many are read and written on one thread.
+constexpr size_t kReportsForParts = 16;
 
 void WriteIntArray(engine::JsonWriter& w, const std::vector<int32_t>& list) {
     w.BeginArray();
@@ -152,7 +176,10 @@ void WriteWord(engine::JsonWriter& w, const Word* word) {
 }
 
 void KeepReportTexts(const AllGameData& data) {
-    for (const ExamReportData& r : data.ReportList) ReportText(r);
+    // Each report's text is its own: the parts touch different reports.
+    InParts(data.ReportList.size(), kReportsForParts, [&data](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) ReportText(data.ReportList[i]);
+    });
 }
 
 std::string WriteHead(const AllGameData& data) {
@@ -477,6 +504,10 @@ class Reader {
         return !failed_;
     }
 
+    bool ReportAt(const Json& v, size_t i, ExamReportData& r) {
+        return Report(v, Index("ReportList", i), r);
+    }
+
     bool Root(const Json& v, AllGameData& data) {
         if (!v.is_object()) {
             return Fail("document", std::string("expected an object, found ") + v.type_name());
@@ -508,9 +539,160 @@ class Reader {
     bool failed_ = false;
 };
 
+// Where the root object's "ReportList" array and its items lie in a document.
+struct ReportSpans {
+    size_t open = 0, close = 0;  // the array's brackets
+    std::vector<std::pair<size_t, size_t>> items;
+};
+
+// Finds the report list by the document's structure alone (strings skipped, brackets counted).
+// False unless the text is one object holding exactly one member so named whose value is an
+// array; the whole-document reader then takes the text, and gives the errors.
+bool FindReports(std::string_view t, ReportSpans& out) {
+    int depth = 0;
+    bool found = false, inList = false;
+    size_t stringStart = 0, stringEnd = 0, itemStart = std::string_view::npos;
+    bool keyIsList = false;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            stringStart = i;
+            for (++i; i < t.size() && t[i] != '"'; ++i) {
+                if (t[i] == '\\') ++i;
+            }
+            if (i >= t.size()) return false;
+            stringEnd = i + 1;
+            if (inList && depth == 2 && itemStart == std::string_view::npos)
+                itemStart = stringStart;
+            continue;
+        }
+        if (isSpace(c)) continue;
+        if (inList && depth == 2 && itemStart == std::string_view::npos && c != ',' && c != ']') {
+            itemStart = i;
+        }
+        switch (c) {
+            case '{':
+            case '[':
+                if (depth == 1 && keyIsList) {
+                    if (c != '[' || found) return false;
+                    found = inList = true;
+                    out.open = i;
+                    keyIsList = false;
+                }
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (inList && depth == 2) {
+                    if (c != ']') return false;
+                    if (itemStart != std::string_view::npos) out.items.emplace_back(itemStart, i);
+                    itemStart = std::string_view::npos;
+                    inList = false;
+                    out.close = i;
+                }
+                if (--depth < 0) return false;
+                break;
+            case ':':
+                if (depth == 1)
+                    keyIsList = t.substr(stringStart, stringEnd - stringStart) == "\"ReportList\"";
+                break;
+            case ',':
+                if (inList && depth == 2) {
+                    if (itemStart == std::string_view::npos) return false;
+                    out.items.emplace_back(itemStart, i);
+                    itemStart = std::string_view::npos;
+                }
+                if (depth == 1) keyIsList = false;
+                break;
+            default:
+                if (depth == 1 && keyIsList) return false;  // not an array
+                break;
+        }
+    }
+    if (!found || depth != 0) return false;
+    // Items end where their separator is: trailing blanks are trimmed.
+    for (auto& [from, to] : out.items) {
+        while (to > from && isSpace(t[to - 1])) --to;
+    }
+    return true;
+}
+
+// Reads a document with many reports in parts: the document without its reports first, then the
+// reports side by side. Nothing when anything in it does not parse or the shape is not the usual
+// one (the whole-document reader then reads it, with its own error).
+std::optional<bool> ReadInParts(std::string_view text, AllGameData& out, std::string& error) {
+    ReportSpans spans;
+    if (!FindReports(text, spans) || spans.items.size() < kReportsForParts) return std::nullopt;
+    const size_t n = spans.items.size();
+    std::string headText;
+    headText.reserve(text.size() - (spans.close - spans.open) + 2);
+    headText.append(text.substr(0, spans.open)).append("[]").append(text.substr(spans.close + 1));
+    Json head;
+    std::vector<Json> items(n);
+    std::vector<char> parsed(n, 0);
+    InParts(n, kReportsForParts, [&](size_t from, size_t to) {
+        try {
+            for (size_t i = from; i < to; ++i) {
+                const auto [b, e] = spans.items[i];
+                Json v = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(b),
+                                     text.begin() + static_cast<std::ptrdiff_t>(e), nullptr, false);
+                if (v.is_discarded()) return;  // the rest of this part is not needed
+                items[i] = std::move(v);
+                parsed[i] = 1;
+            }
+        } catch (const std::exception&) {
+            // Left unparsed: the whole-document reader reads the text again.
+        }
+    });
+    head = Json::parse(headText, nullptr, false);
+    if (head.is_discarded() ||
+        !std::all_of(parsed.begin(), parsed.end(), [](char p) { return p; })) {
+        return std::nullopt;
+    }
+    Reader reader(error);
+    if (!reader.Root(head, out)) return false;
+    // The list read in the head must be the one emptied here (no second list by another spelling).
+    const auto list = head.find("ReportList");
+    if (list == head.end() || !list->is_array() || !list->empty()) return std::nullopt;
+    std::vector<ExamReportData> reports(n);
+    std::vector<std::string> errors(n);
+    std::vector<char> ok(n, 0);
+    std::atomic<bool> threw = false;
+    InParts(n, kReportsForParts, [&](size_t from, size_t to) {
+        try {
+            for (size_t i = from; i < to; ++i) {
+                Reader one(errors[i]);
+                ok[i] = one.ReportAt(items[i], i, reports[i]) ? 1 : 0;
+                items[i] = Json();
+                if (!ok[i]) return;  // the first fault in order is the one reported
+            }
+        } catch (const std::exception&) {
+            threw = true;
+        }
+    });
+    if (threw) return std::nullopt;
+    out.ReportList.clear();
+    out.ReportList.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!ok[i]) {
+            error = errors[i];
+            return false;
+        }
+        out.ReportList.push_back(std::move(reports[i]));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Read(std::string_view text, AllGameData& out, std::string& error) {
+    error.clear();
+    try {
+        if (std::optional<bool> read = ReadInParts(text, out, error)) return *read;
+    } catch (const std::exception&) {
+        // Whatever went wrong is found again, and reported, by the whole-document reader.
+    }
     error.clear();
     Json doc;
     try {

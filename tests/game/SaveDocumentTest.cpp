@@ -238,6 +238,71 @@ TEST(SaveDocumentTest, ReadingMatchesByNameAndKeepsNewValuesForMissingMembers) {
     EXPECT_EQ(q.answerLetter, nullptr);
 }
 
+// Many reports are read in parts side by side: the result and the errors are those of a
+// reading in one.
+TEST(SaveDocumentTest, ManyReportsReadAsOneReadingWouldAndFaultsNameTheFirstPlace) {
+    AllGameData data;
+    data.AddAllData();
+    data.StarNum.ChangeValue(3);
+    for (int i = 0; i < 40; ++i) {
+        ExamReportData r = MakeReport();
+        r.examTime = "T" + std::to_string(i);
+        r.grade = i;
+        data.ReportList.push_back(std::move(r));
+    }
+    data.Save();
+    const std::string text = SaveDocument::Write(data);
+    auto read = [](const std::string& t, AllGameData& out) {
+        std::string error;
+        return SaveDocument::Read(t, out, error) ? std::string() : error;
+    };
+    {
+        AllGameData back;
+        ASSERT_EQ(read(text, back), "");
+        EXPECT_EQ(SaveDocument::Write(back), text);
+        // Blanks between the parts, as another writer may leave them.
+        std::string spaced = text;
+        for (size_t at = 0; (at = spaced.find("},{\"examTime\"", at)) != std::string::npos;) {
+            spaced.replace(at, 3, "} ,\n {");
+            at += 6;
+        }
+        spaced.replace(spaced.find("\"ReportList\":["), 14, "\"ReportList\" : [ ");
+        AllGameData backSpaced;
+        ASSERT_EQ(read(spaced, backSpaced), "");
+        EXPECT_EQ(SaveDocument::Write(backSpaced), text);
+    }
+    auto with = [&text](std::vector<std::pair<std::string, std::string>> edits) {
+        std::string t = text;
+        for (const auto& [from, to] : edits) t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string grade25 = "\"T25\",\"grade\":";
+    struct Case {
+        std::string text;
+        std::string errorStart;
+    };
+    const Case cases[] = {
+        {with({{grade25, grade25 + "\"x\",\"g\":"}}), "ReportList[25].grade: expected an integer"},
+        {with({{"\"T10\",\"grade\":", "\"T10\",\"grade\":null,\"g\":"},
+               {grade25, grade25 + "\"x\",\"g\":"}}),
+         "ReportList[10].grade: expected an integer"},
+        {with({{grade25, "\"T25\",\"grade\"::"}}), "not a JSON document"},
+        {with({{"\"StarNum\":{\"bi\":3", "\"StarNum\":{\"bi\":\"3\""},
+               {grade25, grade25 + "\"x\",\"g\":"}}),
+         "StarNum.bi: expected an integer"},
+    };
+    for (const Case& c : cases) {
+        AllGameData back;
+        EXPECT_EQ(read(c.text, back).rfind(c.errorStart, 0), 0u) << c.errorStart;
+    }
+    // A second list under the same name: the later one counts, as in one reading.
+    AllGameData twice;
+    ASSERT_EQ(
+        read(text.substr(0, text.size() - 1) + ",\"ReportList\":[" + kReportJson + "]}", twice),
+        "");
+    EXPECT_EQ(twice.ReportList.size(), 1u);
+}
+
 struct BadDocument {
     const char* name;
     std::string text;
