@@ -13,10 +13,13 @@
 //  7. The microphone: never asked for with 听孩子读 off, nor at start with it left on where the
 //     page was not allowed it; asked when a parent turns it on; refused, listening is off, the
 //     corner says so and the lesson goes on; allowed, the app hears it.
+//  8. A new build: while the server holds half of it, the old offline copy stays whole; once it
+//     holds all of it, the new copy replaces the old one whole.
 // Every page: no errors, no console warnings.
 //
 //   node web/browser_test.mjs --site build-web/site --native build/pinyin-pets --work DIR
 import { spawn, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -70,10 +73,10 @@ function runNative(script, dataDir, trace) {
   return { code: r.status, lines: (r.stdout || '').split('\n').filter(Boolean), err: r.stderr };
 }
 
-// The server, on a port of its own choosing the first time and on the same one again (the
-// offline copy belongs to the address).
-async function startServer(port = 0) {
-  const server = spawn('python3', [path.join(here, 'serve.py'), site, String(port)],
+// The server of a site (this build's, or a next build's made from it), on a port of its own
+// choosing the first time and on the same one again (the offline copy belongs to the address).
+async function startServer(port = 0, dir = site) {
+  const server = spawn('python3', [path.join(here, 'serve.py'), dir, String(port)],
                        { stdio: ['ignore', 'pipe', 'pipe'] });
   let errors = '';
   server.stderr.on('data', (d) => { errors += d; });
@@ -484,6 +487,67 @@ try {
         `${allowing.ppAsks} asks; ${JSON.stringify(heard)}; exit ${allowed.exit}: ` +
         allowed.lines.filter((l) => /script:/.test(l)).join(' '));
   await allowing.close();
+
+  // 8. A new build. While the server holds only half of it (the page and its worker new, the
+  // program still the old one), the new worker is refused and the old copy stays, whole; once
+  // the server holds all of it, the new copy takes the old one's place whole, before the app
+  // starts.
+  const nextBuild = (name, programLeftOld) => {
+    const dir = path.join(work, name);
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.cpSync(site, dir, { recursive: true });
+    for (const f of ['index.html', 'sw.js']) fs.rmSync(path.join(dir, f + '.gz'), { force: true });
+    const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8')
+      .replace('</body>', '<!-- the next build --></body>');
+    fs.writeFileSync(path.join(dir, 'index.html'), html);
+    const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+    const at = sw.indexOf('const BUILD = ') + 'const BUILD = '.length;
+    const end = sw.indexOf(';\n', at);
+    const build = JSON.parse(sw.slice(at, end));
+    const digest = (text) => crypto.createHash('sha256').update(text).digest('hex');
+    for (const f of build.files) {
+      if (f.url === 'index.html') f.sha256 = digest(html);
+      if (f.url === 'pinyin-pets.wasm' && programLeftOld) f.sha256 = digest('the next build\'s program');
+    }
+    build.id = digest(JSON.stringify(build.files)).slice(0, 16);
+    fs.writeFileSync(path.join(dir, 'sw.js'), sw.slice(0, at) + JSON.stringify(build) + sw.slice(end));
+    return { dir, cache: 'pinyin-pets-' + build.id };
+  };
+  // The copies kept, once the worker's check for a newer build has ended.
+  const offlineCopies = (p) => p.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    await reg.update().catch(() => {});
+    for (let i = 0; i < 300 && reg.installing; ++i) await new Promise((r) => setTimeout(r, 100));
+    return { caches: (await caches.keys()).sort(), waiting: !!reg.waiting,
+             next: document.documentElement.outerHTML.includes('the next build') };
+  });
+  const updating = await newPage();
+  await updating.goto(url, { waitUntil: 'load' });
+  await updating.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
+  const oldCopy = await offlineCopies(updating);
+  await stopServer(srv);
+  srv = await startServer(port, nextBuild('site-half', true).dir);
+  await updating.reload({ waitUntil: 'load' });
+  await updating.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
+  const afterHalf = await offlineCopies(updating);
+  check('half a new build on the server: its worker is refused, and the page and its copy stay the old build, whole',
+        oldCopy.caches.length === 1 && JSON.stringify(afterHalf.caches) === JSON.stringify(oldCopy.caches) &&
+        !afterHalf.waiting && !afterHalf.next, JSON.stringify({ oldCopy, afterHalf }));
+  await stopServer(srv);
+  const whole = nextBuild('site-next', false);
+  srv = await startServer(port, whole.dir);
+  await updating.reload({ waitUntil: 'load' });
+  let afterWhole = null;
+  for (let i = 0; i < 300 && !(afterWhole && afterWhole.next && afterWhole.ready); ++i) {
+    await sleep(200);
+    afterWhole = await updating.evaluate(async () => ({
+      next: document.documentElement.outerHTML.includes('the next build'), ready: window.ppReady,
+      caches: (await caches.keys()).sort() })).catch(() => null);
+  }
+  check('the whole new build on the server: it replaces the old copy whole, and the page loads again from it before the app starts',
+        afterWhole && afterWhole.next && afterWhole.ready && JSON.stringify(afterWhole.caches) === JSON.stringify([whole.cache]),
+        JSON.stringify(afterWhole));
+  await updating.close();
 
   check('no page errors', problems.length === 0, problems.join('; '));
   check('no console warnings (log lines are at the info level)', warnings.length === 0, warnings.slice(0, 3).join('; '));
