@@ -240,13 +240,21 @@ void HallWithReports(benchmark::State& state) {
     std::filesystem::create_directories(data);
     const std::filesystem::path script = data / "to_hall.play";
     std::ofstream(script) << "await-scene hall 10\n";
-    if (!StoreReports(data / "reports", static_cast<int>(state.range(0)))) {
+    if (!StoreReports(data / "stored", static_cast<int>(state.range(0)))) {
         state.SkipWithError("the progress could not be stored");
         return;
     }
+    // Each run starts from the stored folder as it was made (or from none), whatever the run
+    // before it wrote.
     auto args = [&](const std::string& app, const char* folder) {
+        const std::filesystem::path run = data / "run";
+        std::filesystem::remove_all(run);
+        if (std::string(folder) == "reports") {
+            std::filesystem::copy(data / "stored", run);
+            std::filesystem::remove(run / "running.lock");
+        }
         return std::vector<std::string>{app, "--script", script.string(), "--data-dir",
-                                        (data / folder).string()};
+                                        run.string()};
     };
     const std::string before = BeforeApp();
     double with = 0, none = 0, beforeWith = 0, beforeNone = 0;
