@@ -553,10 +553,29 @@ void ParentsCorner::BackupNow() {
 }
 
 void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
+    ReplaceProgress(
+        [file](std::time_t now, std::string& why) { return Backups::Restore(file, now, why); },
+        [](DataManager& d) { d.GetGameData(d.dataKey); }, "已经恢复。",
+        [](const std::string& why) { return "没有恢复：" + why + "。"; });
+}
+
+void ParentsCorner::ResetProgress() {
+    ReplaceProgress([](std::time_t now, std::string& why) { return Backups::Reset(now, why); },
+                    [](DataManager& d) {
+                        d.MainData = AllGameData();
+                        d.MainData.AddAllData();
+                        d.loadData = !PlayerPrefs::SavingOff();
+                    },
+                    "已经重新开始。",
+                    [](const std::string& why) { return "没有重新开始：" + why; });
+}
+
+void ParentsCorner::ReplaceProgress(std::function<bool(std::time_t, std::string&)> work,
+                                    std::function<void(DataManager&)> reload, std::string done,
+                                    std::function<std::string(const std::string&)> failed) {
     if (_diskBusy) return;
     _diskBusy = true;
-    DataManager* dm = DataManager::Instance.get();
-    if (dm) {
+    if (DataManager* dm = DataManager::Instance.get()) {
         dm->SaveData();  // what is kept first is the latest
         dm->HoldSaves(true);
     }
@@ -568,64 +587,24 @@ void ParentsCorner::RestoreBackup(const std::filesystem::path& file) {
     auto out = std::make_shared<Outcome>();
     const std::time_t now = Now();
     RunDisk(
-        [out, file, now] {
-            out->ok = Backups::Restore(file, now, out->why);
+        [out, now, work = std::move(work)] {
+            out->ok = work(now, out->why);
             out->list = Backups::List();
         },
-        [this, out] {
+        [this, out, reload = std::move(reload), done = std::move(done),
+         failed = std::move(failed)] {
             _diskBusy = false;
             _backups = std::move(out->list);
             _listed = true;
             if (DataManager* d = DataManager::Instance.get()) {
                 d->HoldSaves(false);
-                if (out->ok) d->GetGameData(d->dataKey);
+                if (out->ok) reload(*d);
             }
             if (out->ok) {
                 _notice.clear();
-                AfterProgressReplaced("已经恢复。");
+                AfterProgressReplaced(done);
             } else {
-                _message = "没有恢复：" + out->why + "。";
-                RebuildPage();
-            }
-        });
-}
-
-void ParentsCorner::ResetProgress() {
-    if (_diskBusy) return;
-    _diskBusy = true;
-    if (DataManager* dm = DataManager::Instance.get()) {
-        dm->SaveData();
-        dm->HoldSaves(true);
-    }
-    struct Outcome {
-        bool ok = false;
-        std::string why;
-        std::vector<BackupEntry> list;
-    };
-    auto out = std::make_shared<Outcome>();
-    const std::time_t now = Now();
-    RunDisk(
-        [out, now] {
-            out->ok = Backups::Reset(now, out->why);
-            out->list = Backups::List();
-        },
-        [this, out] {
-            _diskBusy = false;
-            _backups = std::move(out->list);
-            _listed = true;
-            if (DataManager* d = DataManager::Instance.get()) {
-                d->HoldSaves(false);
-                if (out->ok) {
-                    d->MainData = AllGameData();
-                    d->MainData.AddAllData();
-                    d->loadData = !PlayerPrefs::SavingOff();
-                }
-            }
-            if (out->ok) {
-                _notice.clear();
-                AfterProgressReplaced("已经重新开始。");
-            } else {
-                _message = "没有重新开始：" + out->why;
+                _message = failed(out->why);
                 RebuildPage();
             }
         });

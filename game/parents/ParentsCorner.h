@@ -13,6 +13,8 @@
 #include "engine/GameObject.h"
 #include "game/parents/Backups.h"
 
+class DataManager;
+
 namespace parents {
 
 // Settings store keys of the corner (the saved progress document is not touched).
@@ -112,6 +114,11 @@ class ParentsCorner : public engine::Component {
     void RebuildPage();
     void Confirm(const std::string& question, std::function<void()> yes);
     void AfterProgressReplaced(const std::string& message);
+    // Restore and reset alike: the latest progress saved and saves held, the work on the disk
+    // thread, then the progress read again (`reload`) and `done` said, or `failed`'s message.
+    void ReplaceProgress(std::function<bool(std::time_t, std::string&)> work,
+                         std::function<void(DataManager&)> reload, std::string done,
+                         std::function<std::string(const std::string&)> failed);
     // Runs work on the save writer's thread (here and now without a save store), then done.
     void RunDisk(std::function<void()> work, std::function<void()> done);
     void ListBackups();
@@ -130,7 +137,7 @@ class ParentsCorner : public engine::Component {
     int32_t _lastStars = 0;
     bool _starsKnown = false;
     bool _progressChecked = true;  // whether the store's loaded progress was looked at
-    bool _dailyChecked = false;  // today's backup was looked for
+    bool _dailyChecked = false;    // today's backup was looked for
     std::string _lastScene;
     std::string _gateDigits;
     std::string _gateQuestion;
