@@ -12,6 +12,10 @@
 // holding 100 exam reports against the same with no stored progress, alternately;
 // "reports_minus_none_ms" is what the reports add.
 //
+// IdleHall: the processor time the app takes in five seconds of the hall standing (its pet
+// walking; the run to the hall and back subtracted), in percent of one core, against a bare
+// program drawing 150 textured quads a frame at the same pace for as long ("bare_cpu_pct").
+//
 // With PP_BENCH_BEFORE_APP naming another build of the app, each benchmark runs that one too,
 // in turn with the others, and reports it as "before_..." beside the app's figures.
 #include <SDL.h>
@@ -20,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +84,45 @@ int RunBare() {
     return 0;
 }
 
+// Draws 150 textured quads a frame at 60 frames a second for five seconds.
+int RunBareIdle() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                                     720, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!r && w) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) return 1;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+    std::vector<uint32_t> px(64 * 64, 0xff8040c0u);
+    SDL_UpdateTexture(t, nullptr, px.data(), 64 * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const Uint64 start = SDL_GetTicks64();
+    for (int frame = 0; SDL_GetTicks64() - start < 5000; ++frame) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (int i = 0; i < 150; ++i) {
+            const SDL_FRect d{static_cast<float>((i * 97 + frame) % 1180),
+                              static_cast<float>((i * 53) % 620), 100, 100};
+            SDL_RenderCopyF(r, t, nullptr, &d);
+        }
+        SDL_RenderPresent(r);
+        const Uint64 due = start + static_cast<Uint64>((frame + 1) * 1000 / 60);
+        const Uint64 now = SDL_GetTicks64();
+        if (due > now) SDL_Delay(static_cast<Uint32>(due - now));
+    }
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 0;
+}
+
+// The processor seconds (user and system) of the last program that Run waited for.
+double gChildCpu = 0;
+
 // Runs the program to its end; the wall time in milliseconds, or a negative value on failure.
 double Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -88,9 +132,12 @@ double Run(const std::vector<std::string>& args) {
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    struct rusage use {};
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
     }
+    gChildCpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
@@ -193,13 +240,21 @@ void HallWithReports(benchmark::State& state) {
     std::filesystem::create_directories(data);
     const std::filesystem::path script = data / "to_hall.play";
     std::ofstream(script) << "await-scene hall 10\n";
-    if (!StoreReports(data / "reports", static_cast<int>(state.range(0)))) {
+    if (!StoreReports(data / "stored", static_cast<int>(state.range(0)))) {
         state.SkipWithError("the progress could not be stored");
         return;
     }
+    // Each run starts from the stored folder as it was made (or from none), whatever the run
+    // before it wrote.
     auto args = [&](const std::string& app, const char* folder) {
+        const std::filesystem::path run = data / "run";
+        std::filesystem::remove_all(run);
+        if (std::string(folder) == "reports") {
+            std::filesystem::copy(data / "stored", run);
+            std::filesystem::remove(run / "running.lock");
+        }
         return std::vector<std::string>{app, "--script", script.string(), "--data-dir",
-                                        (data / folder).string()};
+                                        run.string()};
     };
     const std::string before = BeforeApp();
     double with = 0, none = 0, beforeWith = 0, beforeNone = 0;
@@ -227,10 +282,51 @@ void HallWithReports(benchmark::State& state) {
 }
 BENCHMARK(HallWithReports)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void IdleHall(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("pp_bench_idle_" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    const std::filesystem::path there = data / "there.play", stay = data / "stay.play";
+    std::ofstream(there) << "await-scene hall 10\n";
+    std::ofstream(stay) << "await-scene hall 10\nwait 5\n";
+    auto args = [&](const std::string& app, const std::filesystem::path& script) {
+        return std::vector<std::string>{app, "--script", script.string(), "--data-dir",
+                                        (data / "progress").string()};
+    };
+    const std::string before = BeforeApp();
+    double app = 0, bare = 0, old = 0;
+    bool failed = false;
+    auto hallCpu = [&](const std::string& program) {
+        if (Run(args(program, there)) < 0) failed = true;
+        const double toHall = gChildCpu;
+        if (Run(args(program, stay)) < 0) failed = true;
+        return gChildCpu - toHall;
+    };
+    for (auto _ : state) {
+        app += hallCpu(PP_APP);
+        if (Run({gSelf, "--bare-idle"}) < 0) failed = true;
+        bare += gChildCpu;
+        if (!before.empty()) old += hallCpu(before);
+        if (failed) {
+            state.SkipWithError("a program failed");
+            break;
+        }
+    }
+    std::filesystem::remove_all(data);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["app_cpu_pct"] = app / n / 5 * 100;
+    state.counters["bare_cpu_pct"] = bare / n / 5 * 100;
+    if (!before.empty()) state.counters["before_cpu_pct"] = old / n / 5 * 100;
+}
+BENCHMARK(IdleHall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) return RunBare();
+    if (argc > 1 && std::strcmp(argv[1], "--bare-idle") == 0) return RunBareIdle();
     gSelf = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
