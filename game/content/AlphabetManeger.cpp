@@ -3,6 +3,7 @@
 #include "game/content/AlphabetManeger.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -40,11 +41,35 @@ void LogLine(const std::string& line) {
     engine::Log::Info("catalogue: " + line);
 }
 
+// The files of the last check that passed and what they parsed to, so that the catalogue
+// opened next from the same files takes the records without parsing them again.
+struct CheckedContent {
+    std::vector<ContentFile> letterFiles;
+    std::vector<ContentFile> wordFiles;
+    ContentSet set;
+};
+std::optional<CheckedContent>& LastCheck() {
+    static std::optional<CheckedContent> last;
+    return last;
+}
+
+bool SameFiles(const std::vector<ContentFile>& a, const std::vector<ContentFile>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ContentFile& x, const ContentFile& y) {
+                          return x.name == y.name && x.text == y.text;
+                      });
+}
+
 }  // namespace
 
 std::optional<std::string> AlphabetManeger::CheckContent() {
-    auto loaded = ::LoadContent(ReadFolder(kLetterFolder), ReadFolder(kWordFolder));
+    LastCheck().reset();
+    auto letterFiles = ReadFolder(kLetterFolder);
+    auto wordFiles = ReadFolder(kWordFolder);
+    auto loaded = ::LoadContent(letterFiles, wordFiles);
     if (auto* error = std::get_if<ContentError>(&loaded)) return error->Message();
+    LastCheck() = CheckedContent{std::move(letterFiles), std::move(wordFiles),
+                                 std::move(std::get<ContentSet>(loaded))};
     return std::nullopt;
 }
 
@@ -59,15 +84,32 @@ void AlphabetManeger::OnDisable() {
 }
 
 void AlphabetManeger::LoadCatalogue() {
+    auto letterFiles = ReadFolder(kLetterFolder);
+    auto wordFiles = ReadFolder(kWordFolder);
+    // The files as the check just read them: every one parsed, and the records are taken
+    // from that parse (once; a later catalogue parses again).
+    std::optional<CheckedContent> checked;
+    checked.swap(LastCheck());
+    if (checked && !(SameFiles(checked->letterFiles, letterFiles) &&
+                     SameFiles(checked->wordFiles, wordFiles))) {
+        checked.reset();
+    }
+
     // Letters: every file that parses; a faulty one is reported and left out.
     std::vector<LetterPtr> letters;
-    for (auto& file : ReadFolder(kLetterFolder)) {
-        auto parsed = ParseLetter(file.name, file.text);
-        if (auto* error = std::get_if<ContentError>(&parsed)) {
-            engine::Log::Info(error->Message());
-            continue;
+    if (checked) {
+        for (auto& [name, letter] : checked->set.letters) {
+            letters.push_back(std::make_shared<Letter>(std::move(letter)));
         }
-        letters.push_back(std::make_shared<Letter>(std::move(std::get<Letter>(parsed))));
+    } else {
+        for (auto& file : letterFiles) {
+            auto parsed = ParseLetter(file.name, file.text);
+            if (auto* error = std::get_if<ContentError>(&parsed)) {
+                engine::Log::Info(error->Message());
+                continue;
+            }
+            letters.push_back(std::make_shared<Letter>(std::move(std::get<Letter>(parsed))));
+        }
     }
     // Stable, so of two files with one id the later file wins, as it replaces the earlier.
     std::stable_sort(letters.begin(), letters.end(),
@@ -81,17 +123,24 @@ void AlphabetManeger::LoadCatalogue() {
     }
 
     // Words, in the order the resource system lists them, filed under their first letter.
-    for (auto& file : ReadFolder(kWordFolder)) {
-        auto parsed = ParseWord(file.name, file.text);
-        if (auto* error = std::get_if<ContentError>(&parsed)) {
-            engine::Log::Info(error->Message());
-            continue;
-        }
-        auto word = std::make_shared<Word>(std::move(std::get<Word>(parsed)));
+    auto fileWord = [this](WordPtr word) {
         // ParseWord guarantees at least one entry, each a decimal id.
         auto first = ParseDecimalId(word->letter.front());
-        if (!first) continue;
-        allWord[*first].push_back(std::move(word));
+        if (first) allWord[*first].push_back(std::move(word));
+    };
+    if (checked) {
+        for (auto& [name, word] : checked->set.words) {
+            fileWord(std::make_shared<Word>(std::move(word)));
+        }
+    } else {
+        for (auto& file : wordFiles) {
+            auto parsed = ParseWord(file.name, file.text);
+            if (auto* error = std::get_if<ContentError>(&parsed)) {
+                engine::Log::Info(error->Message());
+                continue;
+            }
+            fileWord(std::make_shared<Word>(std::move(std::get<Word>(parsed))));
+        }
     }
 
     letterTypeEndFlag.clear();

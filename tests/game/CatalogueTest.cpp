@@ -209,6 +209,48 @@ TEST_F(CatalogueTest, CheckContentAcceptsTheShippedContent) {
     EXPECT_FALSE(fault.has_value()) << *fault;
 }
 
+// Every record of a catalogue as one text, in the catalogue's order.
+std::string Records(const AlphabetManeger& cat) {
+    std::string out;
+    for (int t = 0; t < 6; ++t) {
+        for (auto& [id, l] : *cat.GetLetterDic(static_cast<LetterType>(t))) {
+            out += std::to_string(id) + l->letter + std::to_string(l->pitch) + l->audio;
+            for (auto& s : l->sprite) out += "," + s;
+            out += std::to_string(l->pitchPos) + ";";
+        }
+    }
+    for (auto& [first, words] : cat.allWord) {
+        for (auto& w : words) {
+            out += std::to_string(first) + ":" + std::to_string(w->id) + w->word + w->audio +
+                   std::to_string(w->pitch) + ";";
+        }
+    }
+    return out;
+}
+
+// The catalogue opened after a passing check takes the check's records only while the files
+// are the ones checked; otherwise (or a second time) it reads the files as they are.
+TEST_F(CatalogueTest, CatalogueAfterACheckHasTheRecordsOfTheFilesAsTheyAre) {
+    for (const char* folder : {"letterJson", "wordJson"}) {
+        fs::copy(fs::path(PP_SOURCE_DIR) / "assets" / folder, root_ / folder,
+                 fs::copy_options::recursive);
+    }
+    engine::Resources::SetRoot(root_);
+    const std::string unchecked = Records(*Start());
+    ASSERT_FALSE(AlphabetManeger::CheckContent().has_value());
+    EXPECT_EQ(Records(*Start()), unchecked);
+    EXPECT_EQ(Records(*Start()), unchecked);
+
+    ASSERT_FALSE(AlphabetManeger::CheckContent().has_value());
+    const fs::path wordFile = *fs::directory_iterator(root_ / "wordJson");
+    json word = json::parse(std::ifstream(wordFile));
+    word["word"] = "改";
+    std::ofstream(wordFile) << word.dump();
+    const std::string changed = Records(*Start());
+    EXPECT_NE(changed, unchecked);
+    EXPECT_NE(changed.find("改"), std::string::npos);
+}
+
 TEST_F(CatalogueTest, CopiesAreIndependentOfTheCatalogue) {
     AlphabetManeger* cat = StartSmallSet();
     const LetterPtr& record = *cat->letterDic_2.Find(32);
