@@ -52,6 +52,9 @@ class Backend {
     // Frees the clip's decoded sound, at once or as soon as no channel plays it any more; a
     // later play decodes it again.
     virtual void ReleaseClip(const AudioClip& /*clip*/) {}
+    // Sounds about to be played: the backend decodes them ahead off the frame where it can, so
+    // that their first play does not decode on the frame.
+    virtual void PrefetchClips(const std::vector<AudioClipPtr>& /*clips*/) {}
     // Full screen at the desktop's resolution (the canvas letterboxed); before Init it sets
     // how the window opens.
     virtual void SetFullscreen(bool /*on*/) {}

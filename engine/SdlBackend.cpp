@@ -89,6 +89,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
 
 void SdlBackend::Shutdown() {
     StopPrefetch();
+    TakePrefetchedClips(true);
     if (audioUp_) {
         Mix_HaltChannel(-1);
         chunks_.clear();

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -90,6 +91,7 @@ class SdlBackend : public Backend {
     void PauseChannel(int channel, bool pause) override;
     void SetChannelVolume(int channel, float volume) override;
     void ReleaseClip(const AudioClip& clip) override;
+    void PrefetchClips(const std::vector<AudioClipPtr>& clips) override;
     void SetFullscreen(bool on) override;
     bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
@@ -269,6 +271,17 @@ class SdlBackend : public Backend {
     bool ChunkPlaying(const Mix_Chunk* chunk) const;
     // Frees the released chunks that no channel plays any more.
     void FreeReleasedChunks();
+    // Files the sounds decoded ahead: waits for the worker when `wait`, else only once it is
+    // done.
+    void TakePrefetchedClips(bool wait);
+
+    // Sounds decoded ahead on a worker; the main thread reads `ready` only after joining it.
+    struct ClipPrefetch {
+        std::thread worker;
+        std::atomic<bool> done{false};
+        std::vector<std::pair<std::string, ChunkPtr>> ready;
+    };
+    ClipPrefetch clipPrefetch_;
 
     std::unordered_map<std::string, ChunkPtr> chunks_;
     std::vector<std::string> released_;  // chunks to free once their channels are done

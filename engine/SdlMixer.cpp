@@ -32,8 +32,45 @@ Mix_Chunk* LoadChunk(const std::string& file) {
 
 }  // namespace
 
+void SdlBackend::PrefetchClips(const std::vector<AudioClipPtr>& clips) {
+#if !defined(__EMSCRIPTEN__)
+    if (!audioUp_) return;
+    TakePrefetchedClips(true);  // the last batch
+    std::vector<std::string> keys;
+    for (const AudioClipPtr& clip : clips) {
+        if (!clip || clip->file.empty()) continue;
+        std::string key = clip->file.string();
+        if (!chunks_.count(key) && std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(std::move(key));
+        }
+    }
+    if (keys.empty()) return;
+    ClipPrefetch& p = clipPrefetch_;
+    p.done = false;
+    p.worker = std::thread([&p, keys = std::move(keys)] {
+        for (const std::string& key : keys) {
+            // One that fails is decoded again at its play, which reports why.
+            if (Mix_Chunk* chunk = LoadChunk(key)) p.ready.emplace_back(key, ChunkPtr(chunk));
+        }
+        p.done = true;
+    });
+#else
+    (void)clips;  // no worker in the browser: decoded at the first play
+#endif
+}
+
+void SdlBackend::TakePrefetchedClips(bool wait) {
+    ClipPrefetch& p = clipPrefetch_;
+    if (!p.worker.joinable() || (!wait && !p.done)) return;
+    p.worker.join();
+    for (auto& [key, chunk] : p.ready) chunks_.try_emplace(key, std::move(chunk));
+    p.ready.clear();
+}
+
 int SdlBackend::PlayClip(const AudioClip& clip, bool loop, float volume) {
     if (!audioUp_ || clip.file.empty()) return -1;
+    // The mixer decodes one sound at a time: the worker's, then any other.
+    TakePrefetchedClips(true);
     std::string key = clip.file.string();
     auto it = chunks_.find(key);
     if (it == chunks_.end()) {
@@ -79,6 +116,7 @@ bool SdlBackend::ChunkPlaying(const Mix_Chunk* chunk) const {
 
 void SdlBackend::ReleaseClip(const AudioClip& clip) {
     if (clip.file.empty()) return;
+    TakePrefetchedClips(false);
     std::string key = clip.file.string();
     auto it = chunks_.find(key);
     if (it == chunks_.end()) return;

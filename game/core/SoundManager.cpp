@@ -136,6 +136,13 @@ void SoundManager::PlayBg(int n) {
     PlayBg("game/bg" + std::to_string(n));
 }
 
+void SoundManager::PrefetchBg(int n) {
+    if (!_musicOn) return;
+    if (engine::Backend* backend = engine::Engine::backend()) {
+        backend->PrefetchClips({GetClip("game/bg" + std::to_string(n))});
+    }
+}
+
 void SoundManager::PlayBg(const std::string& name) {
     _bgName = name;
     if (!_musicOn) return;

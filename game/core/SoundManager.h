@@ -64,6 +64,8 @@ class SoundManager : public engine::Component {
 
     // Music "game/bg<n>".
     void PlayBg(int n);
+    // Has background music `n` decoded ahead (when music is on) for a screen about to play it.
+    void PrefetchBg(int n);
     // Plays the clip as the music: looping, at kBgVolume, always on the music player.
     void PlayBg(const std::string& name);
     // Plays the clip on a free player and returns the player. A callback runs once, on the

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/SoundManager.h"
 #include "game/hall/HallLayout.h"
 #include "game/hall/StartScene.h"
 
@@ -33,6 +34,8 @@ engine::Routine LogoScene::ShowThenLeave() {
         StartScene::ProgressPictures(pictures);
         backend->Prefetch(pictures);
     }
+    // And its music (the sound manager has started by now).
+    if (SoundManager::Instance) SoundManager::Instance->PrefetchBg(StartScene::kMusic);
     co_await engine::WaitForSeconds(kHallDelay);
     if (GameSceneManager::Instance) {
         GameSceneManager::Instance->ChengeScene(GameDefine::SceneType::hall);

@@ -60,7 +60,7 @@ void StartScene::Start() {
     if (PracticeBtn) bind(PracticeBtn, &StartScene::ToPractice);
     if (GameObject* lock = practiceLock.get()) lock->SetActive(PracticeLocked());
 
-    if (SoundManager::Instance) SoundManager::Instance->PlayBg(0);
+    if (SoundManager::Instance) SoundManager::Instance->PlayBg(kMusic);
     InitLetterSprite();
     InitPet();
     if (AndroidSDK::Instance) AndroidSDK::Instance->ShowBanner();

@@ -28,6 +28,7 @@ class StartScene : public engine::Component {
     static constexpr int kWalkState = 19;
     // Played when the runner game is tapped while there is no pet to run with, and said after.
     static constexpr const char* kRefuseSound = "game/click_error";
+    static constexpr int kMusic = 0;  // the background music
     // Said when the practice button is touched before any letter is learned: "先去学拼音吧".
     static constexpr const char* kPracticeLockedSound = "practice/locked";
     static constexpr const char* kPickPetClip = "guide/pick-pet";

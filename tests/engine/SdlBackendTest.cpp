@@ -774,6 +774,29 @@ TEST_F(SdlBackendTest, SoundChannels) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+TEST_F(SdlBackendTest, PrefetchedSoundsAreDecodedAheadAndPlayedAsAnyOther) {
+    Backend* b = Engine::backend();
+    auto ahead =
+        std::make_shared<AudioClip>(AudioClip{"ahead", WriteWav(dir_ / "ahead.wav", 1.0f), 1.0f});
+    auto missing = std::make_shared<AudioClip>(AudioClip{"missing", dir_ / "missing.wav", 1.0f});
+    b->PrefetchClips({ahead, missing, nullptr, ahead});
+    b->PrefetchClips({});  // waits for the batch before
+    fs::remove(ahead->file);
+    Log::ClearLines();
+
+    const int played = b->PlayClip(*ahead, false, 1.0f);
+    EXPECT_GE(played, 0);  // from the sound decoded ahead
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(b->PlayClip(*missing, false, 1.0f), -1);  // reported at its play, as usual
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].find("missing.wav"), std::string::npos);
+
+    // Let go like any other: the next play decodes the file again (gone now).
+    b->StopChannel(played);
+    b->ReleaseClip(*ahead);
+    EXPECT_EQ(b->PlayClip(*ahead, false, 1.0f), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, ::testing::Values("", "software"),
                          [](const auto& info) {
                              return *info.param ? std::string(info.param)
