@@ -459,12 +459,15 @@
         if (!worker || started) return;
         worker.postMessage('take-over');
       };
-      if (reg.waiting) offer(reg.waiting);
-      reg.addEventListener('updatefound', function () {
-        var w = reg.installing;
+      var watch = function (w) {
         if (!w) return;
         w.addEventListener('statechange', function () { if (w.state === 'installed' && hadController) offer(w); });
-      });
+      };
+      if (reg.waiting) offer(reg.waiting);
+      // The page's own load may have begun the check for a newer build before this runs: a
+      // worker already installing is watched too, not only the ones found from now on.
+      watch(reg.installing);
+      reg.addEventListener('updatefound', function () { watch(reg.installing); });
     }, function (e) { console.info('pinyin-pets page: no offline copy: ' + e); });
   }
 
