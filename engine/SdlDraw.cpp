@@ -339,6 +339,8 @@ void SdlBackend::Prefetch(const std::vector<TexturePtr>& pictures) {
             p.ready.emplace_back(std::move(key), std::move(s));
             p.done.notify_all();
         }
+        // SDL keeps an error text per thread; one it did not start frees it only when asked.
+        SDL_TLSCleanup();
         p.running = false;
     });
 #endif

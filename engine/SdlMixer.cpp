@@ -52,6 +52,8 @@ void SdlBackend::PrefetchClips(const std::vector<AudioClipPtr>& clips) {
             // One that fails is decoded again at its play, which reports why.
             if (Mix_Chunk* chunk = LoadChunk(key)) p.ready.emplace_back(key, ChunkPtr(chunk));
         }
+        // SDL keeps an error text per thread; one it did not start frees it only when asked.
+        SDL_TLSCleanup();
         p.done = true;
     });
 #else

@@ -187,7 +187,8 @@ TEST_F(PracticeWriteScreenTest, AStarAPassWithinTheDaysCapAndManyMissesBringTheL
     AfterRound();
     EXPECT_EQ(Progress().StarNum.DataInt(), 2);
     EXPECT_EQ(practice::LoadBook().starsToday(today), practice::kDailyStars);
-    const practice::ReviewEntry* a = practice::LoadBook().Find({31, 0});
+    const practice::PracticeBook filed = practice::LoadBook();
+    const practice::ReviewEntry* a = filed.Find({31, 0});
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->tries, 1);
     EXPECT_EQ(a->box, 2);
@@ -207,7 +208,8 @@ TEST_F(PracticeWriteScreenTest, AStarAPassWithinTheDaysCapAndManyMissesBringTheL
     ASSERT_NO_FATAL_FAILURE(TracePass());
     AfterRound();
     EXPECT_EQ(Progress().StarNum.DataInt(), 2);  // nothing more today
-    a = practice::LoadBook().Find({31, 0});
+    const practice::PracticeBook after = practice::LoadBook();
+    a = after.Find({31, 0});
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->tries, 2);
     EXPECT_EQ(a->right, 2);
