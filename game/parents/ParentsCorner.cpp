@@ -14,6 +14,7 @@
 #include "game/content/AlphabetManeger.h"
 #include "game/content/GameDefine.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/LayoutKit.h"
 #include "game/core/Listening.h"
 #include "game/core/ScreenHelpers.h"
 #include "game/core/SoundManager.h"
@@ -182,8 +183,33 @@ void ParentsCorner::ListBackups() {
             [this, list] {
                 _backups = std::move(*list);
                 _listed = true;
-                if (_page == 3) RebuildPage();
+                if (_page == 3) RebuildBackupRows();
             });
+}
+
+// The rows alone: a finger may be on a button above them as the list arrives.
+void ParentsCorner::RebuildBackupRows() {
+    GameObject* frame = ChildNamed(Host(), kCornerPanel);
+    GameObject* page = frame && !frame->destroyed() ? frame->FindChild("Page") : nullptr;
+    GameObject* rows = page ? page->FindChild(kBackupRows) : nullptr;
+    if (!rows) {
+        RebuildPage();
+        return;
+    }
+    rows->SetName("OldRows");
+    GameObject::Destroy(rows);
+    rows = layout::MakeNode(page, kBackupRows, {0, 0}, page->transform()->sizeDelta());
+    BuildBackupRows(rows, _backups, Backups::Folder().string(), _message, _notice,
+                    [this](size_t i) { AskRestore(i); });
+}
+
+void ParentsCorner::AskRestore(size_t i) {
+    if (i >= _backups.size() || _diskBusy) return;
+    Click();
+    auto file = _backups[i].file;
+    // Lines short enough for the box: text is wrapped only where told.
+    Confirm("用 " + _backups[i].made + " 的备份\n替换现在的学习进度吗？\n现在的进度会先备份。",
+            [this, file] { RestoreBackup(file); });
 }
 
 void ParentsCorner::Update() {
@@ -510,15 +536,7 @@ void ParentsCorner::RebuildPage() {
             BuildBackupPage(
                 page, _backups, Backups::Folder().string(), _message, _notice,
                 [this] { BackupNow(); },
-                [this](size_t i) {
-                    if (i >= _backups.size() || _diskBusy) return;
-                    Click();
-                    auto file = _backups[i].file;
-                    // Lines short enough for the box: text is wrapped only where told.
-                    Confirm("用 " + _backups[i].made +
-                                " 的备份\n替换现在的学习进度吗？\n现在的进度会先备份。",
-                            [this, file] { RestoreBackup(file); });
-                },
+                [this](size_t i) { AskRestore(i); },
                 [this] {
                     if (_diskBusy) return;
                     Click();

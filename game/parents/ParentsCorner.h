@@ -122,6 +122,8 @@ class ParentsCorner : public engine::Component {
     // Runs work on the save writer's thread (here and now without a save store), then done.
     void RunDisk(std::function<void()> work, std::function<void()> done);
     void ListBackups();
+    void RebuildBackupRows();
+    void AskRestore(size_t i);
     engine::GameObject* Host();
 
     bool _musicOn = true;

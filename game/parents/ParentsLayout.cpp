@@ -274,6 +274,13 @@ void BuildBackupPage(GameObject* page, const std::vector<BackupEntry>& backups,
     OnClick(
         layout::MakeButton(page, "ResetBtn", "重新开始", {420, 300}, {420, 170}, kRedBtn, "", 54),
         std::move(reset));
+    GameObject* rows = layout::MakeNode(page, kBackupRows, {0, 0}, page->transform()->sizeDelta());
+    BuildBackupRows(rows, backups, folder, message, notice, std::move(restore));
+}
+
+void BuildBackupRows(GameObject* page, const std::vector<BackupEntry>& backups,
+                     const std::string& folder, const std::string& message,
+                     const std::string& notice, std::function<void(size_t)> restore) {
     float y = 150;
     if (!notice.empty()) {
         // Progress that could not be read: the newest good backup is the first row.

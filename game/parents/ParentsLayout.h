@@ -65,6 +65,13 @@ void BuildBackupPage(engine::GameObject* page, const std::vector<BackupEntry>& b
                      const std::string& folder, const std::string& message,
                      const std::string& notice, std::function<void()> backupNow,
                      std::function<void(size_t)> restore, std::function<void()> reset);
+// The backup page's part below its two buttons, in the page's node named kBackupRows: the
+// notice, the rows, the message and the folder. Rebuilt alone when the list arrives, so the
+// buttons above are never swapped under a finger.
+inline constexpr const char* kBackupRows = "BackupRows";
+void BuildBackupRows(engine::GameObject* rows, const std::vector<BackupEntry>& backups,
+                     const std::string& folder, const std::string& message,
+                     const std::string& notice, std::function<void(size_t)> restore);
 
 // One row of the backup list: when it was made, its kind, its stars and letters learned.
 std::string BackupLine(const BackupEntry& e);

@@ -654,6 +654,30 @@ TEST_F(ParentsWorld, TheOpenTabIsMarkedAndBackupRowsSayDateStarsAndLettersLearne
               Made(kDay).substr(0, 16) + "  手动备份  12颗星  学会1个字母");
 }
 
+// The backup list is read on the disk's thread. When it arrives while a finger is down on
+// 重新开始, the button under the finger is the same one and the tap still asks.
+TEST_F(ParentsWorld, ATapOnResetSpanningTheListsArrivalStillAsks) {
+    Learn(12);
+    std::string why;
+    ASSERT_TRUE(Backups::Make("manual", kDay, why)) << why;
+    Corner().OpenCorner();
+    Step();
+    Corner().ShowPage(3);
+    engine::GameObject* reset = engine::GameObject::Find("ResetBtn");
+    ASSERT_NE(reset, nullptr);
+    ASSERT_EQ(engine::GameObject::Find("Backup0"), nullptr) << "the list is not read yet";
+    const engine::Vector2 at = engine::PlayScript::ScreenCentreOf(reset);
+    engine::Input::Push({engine::InputEvent::Type::PointerDown, at});
+    Step();
+    DataManager::Instance->FinishSaves();
+    Step();
+    ASSERT_NE(engine::GameObject::Find("Backup0"), nullptr) << "the list has arrived";
+    EXPECT_EQ(engine::GameObject::Find("ResetBtn"), reset);
+    engine::Input::Push({engine::InputEvent::Type::PointerUp, at});
+    Step();
+    EXPECT_NE(engine::GameObject::Find("ConfirmPanel"), nullptr);
+}
+
 // The restore question stays inside its box, every character of it.
 TEST_F(ParentsWorld, TheRestoreQuestionStaysInsideItsBox) {
     std::unique_ptr<engine::Backend> sdl = screenshot::OffscreenBackend();
