@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/AllocCounter.h"
 #include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -17,27 +16,6 @@
 #include "game/pets/PetGameScene.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/save/DataManager.h"
-
-namespace {
-// Allocations made while counting is on.
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-// The counting operators pair malloc with free themselves; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -93,22 +71,24 @@ void RunnerFrame(benchmark::State& state) {
         size_t tiles = game->_itemList.size() + game->_basePetList.size();
         float leftmost = 1e9f;
         for (auto& t : game->bgs) leftmost = std::min(leftmost, t->transform()->localPosition().x);
-        gAllocations = 0;
-        gCounting = true;
-        Engine::Step(Engine::kHeadlessFrame);
-        gCounting = false;
+        long allocations = 0;
+        {
+            alloc_counter::Scope counting;
+            Engine::Step(Engine::kHeadlessFrame);
+            allocations = counting.count();
+        }
         float after = 1e9f;
         for (auto& t : game->bgs) after = std::min(after, t->transform()->localPosition().x);
         bool newRow =
             after != leftmost || game->_itemList.size() + game->_basePetList.size() > tiles;
         ++frames;
-        total += gAllocations;
+        total += allocations;
         if (newRow) {
             ++rowFrames;
-            rowAllocs += gAllocations;
+            rowAllocs += allocations;
         } else {
             ++plainFrames;
-            plainAllocs += gAllocations;
+            plainAllocs += allocations;
         }
     }
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(total) / frames : 0;

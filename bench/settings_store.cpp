@@ -1,8 +1,15 @@
 // Settings store save cost: a store holding a 1 MB string value against a small store.
+//
+// Open cost: a store holding 2.5 MB of stored progress, as the store writes it (read directly)
+// against the same values in another JSON layout (read through the JSON library), and a store
+// with a few small values.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/Crypto.h"
@@ -76,6 +83,63 @@ void BM_SaveStoreWith1MbString(benchmark::State& state) {
     SaveAndCount(state);
 }
 BENCHMARK(BM_SaveStoreWith1MbString)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Fills a store folder with the given values, as a save writes them, and returns the file's text.
+std::string StoredText(const fs::path& folder, bool withProgress) {
+    engine::PlayerPrefs::ResetForTests();
+    engine::PlayerPrefs::Open(folder);
+    if (withProgress) {
+        std::string raw(1875 * 1024, '\0');
+        for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>((i * 2654435761u) >> 13);
+        engine::PlayerPrefs::SetString("pinyin0", engine::crypto::Base64Encode(raw));
+    }
+    engine::PlayerPrefs::SetInt("parents.music", 1);
+    engine::PlayerPrefs::SetInt("parents.playSeconds", 1234);
+    engine::PlayerPrefs::SetString("parents.playDay", "2026-12-25");
+    engine::PlayerPrefs::SetString("practice", R"({"book":[{"word":"mā","seen":3}]})");
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::ResetForTests();
+    std::ifstream in(folder / "settings.json", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Opens the store in folder again and again; the values are read whole each time.
+void OpenAgain(benchmark::State& state, const fs::path& folder) {
+    for (auto _ : state) {
+        engine::PlayerPrefs::ResetForTests();
+        engine::PlayerPrefs::Open(folder);
+        if (engine::PlayerPrefs::GetInt("parents.playSeconds") != 1234) {
+            state.SkipWithError("the store was not read");
+            break;
+        }
+    }
+    engine::PlayerPrefs::ResetForTests();
+}
+
+void BM_OpenStoreAsWritten(benchmark::State& state) {
+    const bool progress = state.range(0) != 0;
+    const fs::path folder =
+        fs::temp_directory_path() / ("pp-bench-open-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    StoredText(folder, progress);
+    OpenAgain(state, folder);
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(folder / "settings.json"));
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_OpenStoreAsWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: the same values in compact JSON, which only the JSON library reads.
+void BM_OpenStoreOtherLayout(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("pp-bench-open-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string text = StoredText(folder, true);
+    std::ofstream(folder / "settings.json", std::ios::binary | std::ios::trunc)
+        << nlohmann::ordered_json::parse(text).dump();
+    OpenAgain(state, folder);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_OpenStoreOtherLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

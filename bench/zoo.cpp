@@ -3,11 +3,9 @@
 // allocations of a steady frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/AllocCounter.h"
 #include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -17,28 +15,6 @@
 #include "game/pets/PetScene.h"
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
-
-// The replaced operators pair malloc with free on purpose; GCC cannot see that they match.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Every heap allocation of the program is counted.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -82,9 +58,9 @@ void Measure(benchmark::State& state) {
     Engine::RunFor(1.0f);
     long allocations = 0, frames = 0;
     for (auto _ : state) {
-        long before = gAllocations.load(std::memory_order_relaxed);
+        alloc_counter::Scope counting;
         Engine::Step(Engine::kHeadlessFrame);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += counting.count();
         ++frames;
     }
     state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / frames : 0;

@@ -1,6 +1,8 @@
 // The ordered JSON writer and its escaping.
 #include "engine/Json.h"
 
+#include <cstring>
+
 namespace engine {
 namespace {
 
@@ -173,6 +175,14 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII (all of a Base64 text) are passed eight bytes at a time.
+        while (bytes.size() - i >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
         if (!DecodeOne(bytes, i, cp)) return false;
     }
     return true;

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -121,45 +122,97 @@ fs::path FilePathLocked(State& s) {
 
 // ---------------------------------------------------------------- file form
 
-void PutText(Json& entry, const char* field, const std::string& bytes) {
+// The end of the run of bytes of t from `from` that stand for themselves in a JSON string (no
+// control character, quote or backslash), eight bytes at a time where it can.
+size_t PlainEnd(std::string_view t, size_t from) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    while (t.size() - from >= 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, t.data() + from, 8);
+        // Some byte below 0x20, or equal to a quote or a backslash.
+        if (((w - ones * 0x20) & ~w & highs) != 0 || hasZero(w ^ (ones * '"')) ||
+            hasZero(w ^ (ones * '\\'))) {
+            break;
+        }
+        from += 8;
+    }
+    while (from < t.size()) {
+        const auto c = static_cast<unsigned char>(t[from]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+        ++from;
+    }
+    return from;
+}
+
+// Appends a JSON string as the library prints it (UTF-8 kept as it stands): text with nothing
+// to escape is copied whole, anything else is printed by the library itself.
+void AppendString(std::string& out, const std::string& utf8) {
+    if (PlainEnd(utf8, 0) != utf8.size()) {
+        out += Json(utf8).dump();
+        return;
+    }
+    out += '"';
+    out += utf8;
+    out += '"';
+}
+
+// `"<field>": "<text>"` for UTF-8 text, else `"<field>Base64": "<its Base64>"`.
+void AppendText(std::string& out, const char* field, const std::string& bytes) {
+    out += '"';
+    out += field;
     if (IsValidUtf8(bytes)) {
-        entry[field] = bytes;
+        out += "\": ";
+        AppendString(out, bytes);
     } else {
-        entry[std::string(field) + "Base64"] = crypto::Base64Encode(bytes);
+        out += "Base64\": ";
+        AppendString(out, crypto::Base64Encode(bytes));
     }
 }
 
+// The file form, byte for byte as the JSON library prints the document with an indent of two
+// and a final line break, without building the document: the stored progress, megabytes long,
+// is copied once.
 std::string Serialize(const std::map<std::string, Value>& values) {
-    Json entries = Json::array();
+    size_t room = 128;
     for (const auto& [key, value] : values) {
-        Json e = Json::object();
-        PutText(e, "key", key);
+        room += 80 + key.size();
+        if (const auto* str = std::get_if<std::string>(&value)) room += str->size();
+    }
+    std::string out;
+    out.reserve(room);
+    out += "{\n  \"format\": \"";
+    out += kFormat;
+    out += "\",\n  \"version\": ";
+    out += std::to_string(kVersion);
+    out += ",\n  \"entries\": [";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        out += first ? "\n    {\n      " : ",\n    {\n      ";
+        first = false;
+        AppendText(out, "key", key);
+        out += ",\n      \"type\": ";
         if (const auto* str = std::get_if<std::string>(&value)) {
-            e["type"] = "string";
-            PutText(e, "value", *str);
+            out += "\"string\",\n      ";
+            AppendText(out, "value", *str);
         } else if (const auto* i = std::get_if<int32_t>(&value)) {
-            e["type"] = "int";
-            e["value"] = *i;
+            out += "\"int\",\n      \"value\": ";
+            out += std::to_string(*i);
         } else {
             const float f = std::get<float>(value);
-            e["type"] = "float";
+            out += "\"float\",\n      \"value\": ";
             if (std::isnan(f)) {
-                e["value"] = "NaN";
+                out += "\"NaN\"";
             } else if (std::isinf(f)) {
-                e["value"] = f > 0 ? "Infinity" : "-Infinity";
+                out += f > 0 ? "\"Infinity\"" : "\"-Infinity\"";
             } else {
-                e["value"] = static_cast<double>(f);  // exact; printed with round-trip digits
+                out += Json(static_cast<double>(f)).dump();  // exact, with round-trip digits
             }
         }
-        entries.push_back(std::move(e));
+        out += "\n    }";
     }
-    Json doc = Json::object();
-    doc["format"] = kFormat;
-    doc["version"] = kVersion;
-    doc["entries"] = std::move(entries);
-    std::string text = doc.dump(2);
-    text += '\n';
-    return text;
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
 }
 
 // Reads "<field>" (UTF-8 text) or "<field>Base64" (any bytes); exactly one must be there.
@@ -267,6 +320,173 @@ bool FromJson(const Json& doc, std::map<std::string, Value>& out, std::string& w
     out = std::move(values);
     return true;
 }
+
+// Reads a store in exactly the layout Serialize writes, without building the JSON document.
+// Anything else (another layout, a Base64 field, a value or string the general reading might
+// judge otherwise) gives nullopt, and the general reading below then decides, errors and all;
+// what this one takes reads exactly as the general one would read it.
+class WrittenFormReader {
+  public:
+    explicit WrittenFormReader(std::string_view text) : t_(text) {}
+
+    std::optional<std::map<std::string, Value>> Read() {
+        std::map<std::string, Value> values;
+        if (!Lit("{\n  \"format\": \"") || !Lit(kFormat) || !Lit("\",\n  \"version\": ") ||
+            !Lit(std::to_string(kVersion)) || !Lit(",\n  \"entries\": [")) {
+            return std::nullopt;
+        }
+        if (Lit("]\n}\n")) return End(std::move(values));
+        do {
+            std::string key, type, text;
+            std::string_view number;
+            bool isText = false;
+            if (!Lit("\n    {\n      \"key\": ") || !String(key) || !Lit(",\n      \"type\": ") ||
+                !String(type) || !Lit(",\n      \"value\": ")) {
+                return std::nullopt;
+            }
+            if (Peek('"')) {
+                if (!String(text)) return std::nullopt;
+                isText = true;
+            } else if (!Number(number)) {
+                return std::nullopt;
+            }
+            if (!Lit("\n    }")) return std::nullopt;
+            std::optional<Value> value;
+            if (type == "string") {
+                if (!isText) return std::nullopt;
+                value = Value(std::move(text));
+            } else {
+                // The few numbers are read by the general path's own rules.
+                Json entry = Json::object();
+                entry["type"] = type;
+                entry["value"] = isText ? Json(text) : Json::parse(number, nullptr, false);
+                value = ParseValue(entry);
+            }
+            if (!value || values.size() >= PlayerPrefs::kMaxEntries) return std::nullopt;
+            if (!values.emplace(std::move(key), std::move(*value)).second) return std::nullopt;
+        } while (Lit(","));
+        if (!Lit("\n  ]\n}\n")) return std::nullopt;
+        return End(std::move(values));
+    }
+
+  private:
+    std::optional<std::map<std::string, Value>> End(std::map<std::string, Value> values) {
+        if (p_ != t_.size()) return std::nullopt;
+        return values;
+    }
+
+    bool Lit(std::string_view s) {
+        if (t_.compare(p_, s.size(), s) != 0) return false;
+        p_ += s.size();
+        return true;
+    }
+    bool Peek(char c) const { return p_ < t_.size() && t_[p_] == c; }
+
+    static int Hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // A JSON string holding UTF-8 text; escapes of surrogates are left to the general reading.
+    bool String(std::string& out) {
+        if (!Lit("\"")) return false;
+        const size_t close = t_.find('"', p_);
+        if (close == std::string_view::npos) return false;
+        out.clear();
+        out.reserve(close - p_);
+        while (p_ < t_.size()) {
+            const size_t run = PlainEnd(t_, p_);
+            out.append(t_.data() + p_, run - p_);
+            p_ = run;
+            if (p_ >= t_.size()) return false;
+            const char c = t_[p_++];
+            if (c == '"') return IsValidUtf8(out);
+            if (c != '\\' || p_ >= t_.size()) return false;  // a control character as it stands
+            switch (t_[p_++]) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    if (t_.size() - p_ < 4) return false;
+                    uint32_t cp = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const int h = Hex(t_[p_++]);
+                        if (h < 0) return false;
+                        cp = cp << 4 | static_cast<uint32_t>(h);
+                    }
+                    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+                    if (cp < 0x80) {
+                        out += static_cast<char>(cp);
+                    } else if (cp < 0x800) {
+                        out += static_cast<char>(0xC0 | cp >> 6);
+                        out += static_cast<char>(0x80 | (cp & 0x3F));
+                    } else {
+                        out += static_cast<char>(0xE0 | cp >> 12);
+                        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+                        out += static_cast<char>(0x80 | (cp & 0x3F));
+                    }
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    // A JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool Number(std::string_view& out) {
+        const size_t start = p_;
+        auto digits = [this] {
+            const size_t from = p_;
+            while (p_ < t_.size() && t_[p_] >= '0' && t_[p_] <= '9') ++p_;
+            return p_ > from;
+        };
+        if (Peek('-')) ++p_;
+        if (Peek('0')) {
+            ++p_;
+        } else if (!digits()) {
+            return false;
+        }
+        if (Peek('.')) {
+            ++p_;
+            if (!digits()) return false;
+        }
+        if (Peek('e') || Peek('E')) {
+            ++p_;
+            if (Peek('+') || Peek('-')) ++p_;
+            if (!digits()) return false;
+        }
+        out = t_.substr(start, p_ - start);
+        return true;
+    }
+
+    std::string_view t_;
+    size_t p_ = 0;
+};
 
 // ---------------------------------------------------------------- loading
 
@@ -463,7 +683,12 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
                   "); it is left as it is and nothing is saved this run");
         return PlayerPrefs::OpenResult::Ready;
     }
-    // Read whole: only now can it be judged not to be a store.
+    // Read whole: only now can it be judged not to be a store. The layout the store writes is
+    // read directly; any other goes through the JSON library.
+    if (auto written = WrittenFormReader(text).Read()) {
+        s.values = std::move(*written);
+        return PlayerPrefs::OpenResult::Ready;
+    }
     const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         why = "not JSON";

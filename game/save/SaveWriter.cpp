@@ -82,13 +82,15 @@ void SaveWriter::Post(std::function<void()> work, std::function<void()> done) {
 
 void SaveWriter::Know(std::string key, std::string head, SaveDocument::ReportTexts reports,
                       std::string stored) {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
-    // Idle and under the lock: the writer thread reads these only after taking its next job.
-    lastKey_ = std::move(key);
-    lastHead_ = std::move(head);
-    lastReports_ = std::move(reports);
-    lastStored_ = std::move(stored);
+    // Taken in on the writer's thread after what was handed in before: the frame that installs
+    // the progress read at start does not wait for a backup being written.
+    Post([this, key = std::move(key), head = std::move(head), reports = std::move(reports),
+          stored = std::move(stored)]() mutable {
+        lastKey_ = std::move(key);
+        lastHead_ = std::move(head);
+        lastReports_ = std::move(reports);
+        lastStored_ = std::move(stored);
+    });
 }
 
 void SaveWriter::TakeEvents(std::vector<Event>& out) {

@@ -37,7 +37,8 @@ class SaveWriter {
 
     // Tells the writer that the store holds stored under key, the enciphered form of the
     // document in these pieces (the progress as it was read at start), so that the same
-    // document is not written again. Waits for the writer to be idle first.
+    // document is not written again. Taken in on the writer's thread in turn with what was
+    // handed in before and after it; the caller does not wait.
     void Know(std::string key, std::string head, SaveDocument::ReportTexts reports,
               std::string stored);
 

@@ -82,6 +82,16 @@ TEST(Utf8Test, AcceptsWellFormedAndRefusesIllFormed) {
     EXPECT_FALSE(IsValidUtf8("\xC1\xBF"));          // overlong
     EXPECT_FALSE(IsValidUtf8("\xED\xBF\xBF"));      // surrogate
     EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    // Long ASCII runs are passed in words: a character at any place around a word's edge,
+    // and a sequence cut at the end, are still seen.
+    for (size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        const std::string ascii(at, 'Q'), tail(20 - at, 'Q');
+        EXPECT_TRUE(IsValidUtf8(ascii + "\xE5\xA3\xB0" + tail));
+        EXPECT_FALSE(IsValidUtf8(ascii + "\xC1\xBF" + tail));
+        EXPECT_FALSE(IsValidUtf8(ascii + "\x80" + tail));
+        EXPECT_FALSE(IsValidUtf8(ascii + "\xE5\xA3"));
+    }
 }
 
 }  // namespace

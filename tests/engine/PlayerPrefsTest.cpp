@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,7 @@
 
 #include "BuildConfig.h"
 #include "engine/AtomicFile.h"
+#include "engine/Crypto.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -676,6 +678,178 @@ TEST_F(PlayerPrefsTest, AFileSizeLimitFailsTheSaveAndTheAppGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(StoreFile()), bytes);
     EXPECT_EQ(Names(root_), std::vector<std::string>{buildconfig::SETTINGS_FILE_NAME});
+}
+
+// The store's file as the JSON library prints it (an indent of two and a final line break),
+// built value by value the way the file form describes.
+std::string LibraryForm(const std::vector<std::pair<std::string, nlohmann::ordered_json>>& typed) {
+    using Json = nlohmann::ordered_json;
+    auto put = [](Json& e, const std::string& field, const std::string& bytes) {
+        try {  // the library refuses to print text that is not UTF-8
+            (void)Json(bytes).dump();
+            e[field] = bytes;
+        } catch (const std::exception&) {
+            e[field + "Base64"] = crypto::Base64Encode(bytes);
+        }
+    };
+    Json entries = Json::array();
+    for (const auto& [key, v] : typed) {
+        Json e = Json::object();
+        put(e, "key", key);
+        e["type"] = v["type"];
+        if (v["type"] == "string") {
+            put(e, "value", v["value"].get<std::string>());
+        } else {
+            e["value"] = v["value"];
+        }
+        entries.push_back(e);
+    }
+    Json doc = Json::object();
+    doc["format"] = "pinyin-pets settings";
+    doc["version"] = 1;
+    doc["entries"] = entries;
+    return doc.dump(2) + "\n";
+}
+
+// What a save writes is byte for byte what the JSON library prints for the same values, so a
+// file written now is the file any earlier build wrote for them.
+TEST_F(PlayerPrefsTest, TheSavedFileIsTheLibrarysPrintOfTheSameValues) {
+    using Json = nlohmann::ordered_json;
+    PlayerPrefs::Open(root_);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(StoreFile()), LibraryForm({}));
+
+    const std::string progress(300000, 'Q');
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"pinyin0", progress + "+/="},
+        {"empty", ""},
+        {"汉字", "声母 ā á ǎ à \"quoted\" \\ / \t\n\r\b\f \x01\x1f \x7f 😀"},
+        {"nul", std::string("a\0b", 3)},
+        {"latin1", "caf\xe9"},
+        {std::string("key\xff", 4), "value of a non-UTF-8 key"},
+        {"quote\"key", "{\"book\":[1,2]}"},
+    };
+    const std::vector<std::pair<std::string, int32_t>> ints = {
+        {"zero", 0}, {"neg", -1}, {"min", INT32_MIN}, {"max", INT32_MAX}};
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"tenth", 0.1f},
+        {"negzero", -0.0f},
+        {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"huge", std::numeric_limits<float>::max()},
+        {"one", 1.0f},
+        {"big", 1e30f},
+        {"inf", std::numeric_limits<float>::infinity()},
+    };
+    std::map<std::string, Json> typed;
+    for (const auto& [k, v] : strings) {
+        PlayerPrefs::SetString(k, v);
+        typed[k] = Json{{"type", "string"}, {"value", v}};
+    }
+    for (const auto& [k, v] : ints) {
+        PlayerPrefs::SetInt(k, v);
+        typed[k] = Json{{"type", "int"}, {"value", v}};
+    }
+    for (const auto& [k, v] : floats) {
+        PlayerPrefs::SetFloat(k, v);
+        typed[k] = Json{{"type", "float"},
+                        {"value", std::isinf(v) ? Json("Infinity") : Json(static_cast<double>(v))}};
+    }
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    typed["nan"] = Json{{"type", "float"}, {"value", "NaN"}};
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string written = ReadFile(StoreFile());
+    EXPECT_EQ(written, LibraryForm({typed.begin(), typed.end()}));
+
+    // Read back and saved again, it is the same file.
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), progress + "+/=");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(StoreFile()), written);
+}
+
+// Files in the store's own layout are read directly; the same reading must come out of them as
+// out of any other JSON text: the values a JSON reader finds, or the file moved aside.
+TEST_F(PlayerPrefsTest, AFileInTheStoresOwnLayoutReadsAsAnyJsonReaderReadsIt) {
+    auto layout = [](const std::vector<std::string>& entries) {
+        std::string text =
+            "{\n  \"format\": \"pinyin-pets settings\",\n  \"version\": 1,\n  \"entries\": [";
+        for (size_t i = 0; i < entries.size(); ++i) {
+            text += (i ? ",\n    {\n      " : "\n    {\n      ") + entries[i] + "\n    }";
+        }
+        return text + (entries.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    };
+    auto str = [](const std::string& key, const std::string& valueJson) {
+        return "\"key\": \"" + key +
+               "\",\n      \"type\": \"string\",\n      \"value\": " + valueJson;
+    };
+    auto num = [](const std::string& key, const std::string& type, const std::string& valueJson) {
+        return "\"key\": \"" + key + "\",\n      \"type\": \"" + type +
+               "\",\n      \"value\": " + valueJson;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;                     // else moved aside
+        std::optional<std::string> a;  // the string under "a", when there is one
+        std::optional<int32_t> n;      // the int under "n", when there is one
+    };
+    const std::string one = layout({str("a", "\"x\"")});
+    const auto no = std::nullopt;
+    const std::vector<Case> cases = {
+        {"as written", layout({str("a", "\"x\""), num("n", "int", "5")}), true, "x", 5},
+        {"escapes", layout({str("a", R"("\u00e9\/\"\\\n\u0000\u001F")")}), true,
+         std::string("é/\"\\\n\0\x1f", 8), no},
+        {"surrogate pair", layout({str("a", R"("\ud83d\ude00")")}), true, "😀", no},
+        {"float forms",
+         layout({num("f", "float", "1e2"), num("g", "float", "-0.5E-1"), num("n", "int", "-0")}),
+         true, no, 0},
+        {"no entries", layout({}), true, no, no},
+        {"no final line break", one.substr(0, one.size() - 1), true, "x", no},
+        {"spaces after", one + "  \n", true, "x", no},
+        {"Base64 value",
+         layout({"\"key\": \"a\",\n      \"type\": \"string\",\n      \"valueBase64\": \"eHk=\""}),
+         true, "xy", no},
+        // Faults a JSON reader finds, in the store's own layout.
+        {"raw control character", layout({str("a", "\"x\ty\"")}), false, no, no},
+        {"bad UTF-8", layout({str("a", "\"x\xff\"")}), false, no, no},
+        {"lone surrogate", layout({str("a", R"("\ud800")")}), false, no, no},
+        {"bad escape", layout({str("a", R"("\x41")")}), false, no, no},
+        {"leading zero", layout({num("n", "int", "01")}), false, no, no},
+        {"int out of range", layout({num("n", "int", "2147483648")}), false, no, no},
+        {"int as float", layout({num("n", "int", "1.0")}), false, no, no},
+        {"string as int", layout({num("n", "int", "\"1\"")}), false, no, no},
+        {"repeated key", layout({str("a", "\"x\""), str("a", "\"y\"")}), false, no, no},
+        {"unknown type", layout({num("n", "long", "1")}), false, no, no},
+        {"torn", one.substr(0, 90), false, no, no},
+        {"trailing text", one + "{}", false, no, no},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root_ / ("case-" + std::to_string(index++));
+        fs::create_directories(folder);
+        WriteFile(folder / buildconfig::SETTINGS_FILE_NAME, c.text);
+        PlayerPrefs::ResetForTests();
+        PlayerPrefs::Open(folder);
+        EXPECT_EQ(PlayerPrefs::MovedAsideAtOpen(), !c.read);
+        EXPECT_FALSE(PlayerPrefs::SavingOff());
+        if (!c.read) {
+            EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+            EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+            continue;
+        }
+        EXPECT_EQ(PlayerPrefs::HasKey("a"), c.a.has_value());
+        if (c.a) {
+            EXPECT_EQ(PlayerPrefs::GetString("a"), *c.a);
+        }
+        if (c.n) {
+            EXPECT_EQ(PlayerPrefs::GetInt("n", 7), *c.n);
+        }
+        if (std::string(c.name) == "float forms") {
+            EXPECT_EQ(PlayerPrefs::GetFloat("f"), 100.0f);
+            EXPECT_EQ(PlayerPrefs::GetFloat("g"), -0.05f);
+        }
+    }
 }
 
 }  // namespace
