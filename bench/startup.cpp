@@ -1,12 +1,16 @@
-// Start-up: the wall time from starting the app to its first frame being done (the app run for
-// one frame, `--seconds 0.01`, and closed) against a bare program that starts SDL, SDL_ttf and
-// SDL_mixer, opens a window, a renderer and the sound device, presents one cleared frame and
-// closes; both on SDL's offscreen video and dummy sound drivers, run alternately in the same
-// loop. The "ratio" counter is the app's time over the bare program's.
+// Start-up: the wall time from starting the app to its first frame shown (the app run for one
+// frame, `--seconds 0.01`) against a bare program that starts SDL, SDL_ttf and SDL_mixer, opens
+// a window, a renderer and the sound device, presents one cleared frame and closes; both on
+// SDL's offscreen video and dummy sound drivers, run alternately in the same loop. A library
+// preloaded into both notes when each frame is shown: "app_ms" and "bare_ms" run to the first
+// present, "app_exit_ms" and "bare_exit_ms" to the end of the process (their shutdown too).
+// "bare_drawn_ms" is the bare program drawing one plain and one textured quad in its frame: a
+// software renderer compiles its drawing code for them at the first present.
 //
 // HallFrame does the same up to the hall's first frame (a play script that waits for the hall
-// and ends there): the start screen's fixed time is taken off the app's time before the ratio,
-// so "app_less_logo_ms" minus "bare_ms" is what start-up and the hall's build add.
+// and ends there, so the last frame shown is the hall's first): the start screen's fixed time is
+// taken off the app's time before the ratio, so "app_less_logo_ms" minus "bare_ms" is what
+// start-up and the hall's build add.
 //
 // HallWithReports: the app run to the hall and ended (as in HallFrame) on stored progress
 // holding 100 exam reports against the same with no stored progress, alternately;
@@ -64,7 +68,7 @@ std::vector<std::string> WithApp(std::vector<std::string> args, const std::strin
     return args;
 }
 
-int RunBare() {
+int RunBare(bool draw) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0) return 1;
     if (TTF_Init() != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
@@ -78,7 +82,24 @@ int RunBare() {
     }
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    SDL_Texture* t = nullptr;
+    if (draw) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+        std::vector<uint32_t> px(64 * 64, 0xff8040c0u);
+        SDL_UpdateTexture(t, nullptr, px.data(), 64 * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        const SDL_Color c{200, 120, 60, 255};
+        const SDL_Vertex v[4] = {{{100, 100}, c, {0, 0}},
+                                 {{600, 100}, c, {1, 0}},
+                                 {{600, 500}, c, {1, 1}},
+                                 {{100, 500}, c, {0, 1}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
+        SDL_RenderGeometry(r, t, v, 4, idx, 6);
+    }
     SDL_RenderPresent(r);
+    if (t) SDL_DestroyTexture(t);
     Mix_CloseAudio();
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
@@ -125,24 +146,63 @@ int RunBareIdle() {
 
 // The processor seconds (user and system) of the last program that Run waited for.
 double gChildCpu = 0;
+// The milliseconds from its start to the first and the last frame that the last program Run
+// waited for showed (negative: it showed none).
+double gFirstShown = -1, gLastShown = -1;
+
+std::filesystem::path PresentTimeFile() {
+    return std::filesystem::temp_directory_path() /
+           ("pp_bench_presents_" + std::to_string(getpid()));
+}
 
 // Runs the program to its end; the wall time in milliseconds, or a negative value on failure.
 double Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::filesystem::path times = PresentTimeFile();
+    std::filesystem::remove(times);
+    setenv("LD_PRELOAD", PP_PRESENT_TIMES, 1);
+    setenv("PP_PRESENT_TIME_FILE", times.c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    unsetenv("LD_PRELOAD");
+    unsetenv("PP_PRESENT_TIME_FILE");
+    if (spawned != 0) return -1;
     int status = 0;
     struct rusage use {};
     if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
     }
+    gFirstShown = gLastShown = -1;
+    int64_t shown[2] = {0, 0};
+    if (std::ifstream in{times, std::ios::binary};
+        in.read(reinterpret_cast<char*>(shown), sizeof shown)) {
+        const int64_t from =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        gFirstShown = static_cast<double>(shown[0] - from) / 1e6;
+        gLastShown = static_cast<double>(shown[1] - from) / 1e6;
+    }
+    std::filesystem::remove(times);
     gChildCpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// The median of a[i] - b[i].
+double MedianDiff(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> d;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d.push_back(a[i] - b[i]);
+    return Median(std::move(d));
 }
 
 void FirstFrame(benchmark::State& state) {
@@ -152,30 +212,44 @@ void FirstFrame(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("pp_bench_startup_" + std::to_string(getpid()));
     const std::vector<std::string> app = {PP_APP, "--seconds", "0.01", "--data-dir", data.string()};
     const std::vector<std::string> bare = {gSelf, "--bare-sdl"};
+    const std::vector<std::string> drawn = {gSelf, "--bare-sdl-drawn"};
     const std::string before = BeforeApp();
-    double appTotal = 0, bareTotal = 0, beforeTotal = 0;
+    // Per program and run: to its first frame shown, to its end.
+    struct Times {
+        std::vector<double> shown, exit;
+        bool Add(double ran) {
+            shown.push_back(gFirstShown);
+            exit.push_back(ran);
+            return ran >= 0 && gFirstShown >= 0;
+        }
+    } appT, bareT, drawnT, beforeT;
     for (auto _ : state) {
-        const double b = Run(bare);
-        const double a = Run(app);
-        const double o = before.empty() ? 0 : Run(WithApp(app, before));
-        if (a < 0 || b < 0 || o < 0) {
-            state.SkipWithError("a program failed");
+        bool ok = bareT.Add(Run(bare));
+        ok = appT.Add(Run(app)) && ok;
+        ok = drawnT.Add(Run(drawn)) && ok;
+        if (!before.empty()) ok = beforeT.Add(Run(WithApp(app, before))) && ok;
+        if (!ok) {
+            state.SkipWithError("a program failed or showed no frame");
             break;
         }
-        appTotal += a;
-        bareTotal += b;
-        beforeTotal += o;
     }
     std::filesystem::remove_all(data);
-    const double n = static_cast<double>(state.iterations());
+    // Medians of the runs, and of the runs' differences to the bare program in the same round.
     if (!before.empty()) {
-        state.counters["before_ms"] = beforeTotal / n;
-        state.counters["before_minus_bare_ms"] = (beforeTotal - bareTotal) / n;
+        state.counters["before_ms"] = Median(beforeT.shown);
+        state.counters["before_minus_bare_ms"] = MedianDiff(beforeT.shown, bareT.shown);
+        state.counters["before_exit_minus_bare_ms"] = MedianDiff(beforeT.exit, bareT.exit);
     }
-    state.counters["app_ms"] = appTotal / n;
-    state.counters["bare_ms"] = bareTotal / n;
-    state.counters["ratio"] = bareTotal > 0 ? appTotal / bareTotal : 0;
-    state.counters["app_minus_bare_ms"] = (appTotal - bareTotal) / n;
+    state.counters["app_ms"] = Median(appT.shown);
+    state.counters["bare_ms"] = Median(bareT.shown);
+    state.counters["bare_drawn_ms"] = Median(drawnT.shown);
+    state.counters["ratio"] =
+        Median(bareT.shown) > 0 ? Median(appT.shown) / Median(bareT.shown) : 0;
+    state.counters["app_minus_bare_ms"] = MedianDiff(appT.shown, bareT.shown);
+    state.counters["app_minus_bare_drawn_ms"] = MedianDiff(appT.shown, drawnT.shown);
+    state.counters["app_exit_ms"] = Median(appT.exit);
+    state.counters["bare_exit_ms"] = Median(bareT.exit);
+    state.counters["app_exit_minus_bare_ms"] = MedianDiff(appT.exit, bareT.exit);
 }
 BENCHMARK(FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -192,31 +266,41 @@ void HallFrame(benchmark::State& state) {
     const std::vector<std::string> bare = {gSelf, "--bare-sdl"};
     const double logoMs = (LogoScene::kNoticeDelay + LogoScene::kHallDelay) * 1000.0;
     const std::string before = BeforeApp();
-    double appTotal = 0, bareTotal = 0, beforeTotal = 0;
+    // The app's time to its last frame shown (the hall's first) less the logo's, and to its
+    // end; the bare program's to its frame, and to its end.
+    struct Times {
+        std::vector<double> shown, exit;
+        // Of the program just run: its frame (the last one shown when `last`), its end.
+        bool Add(double ran, bool last, double less) {
+            const double shownMs = last ? gLastShown : gFirstShown;
+            shown.push_back(shownMs - less);
+            exit.push_back(ran - less);
+            return ran >= 0 && shownMs >= 0;
+        }
+    } appT, bareT, beforeT;
     for (auto _ : state) {
-        const double b = Run(bare);
-        const double a = Run(app);
-        const double o = before.empty() ? logoMs : Run(WithApp(app, before));
-        if (a < 0 || b < 0 || o < 0) {
-            state.SkipWithError("a program failed");
+        bool ok = bareT.Add(Run(bare), false, 0);
+        ok = appT.Add(Run(app), true, logoMs) && ok;
+        if (!before.empty()) ok = beforeT.Add(Run(WithApp(app, before)), true, logoMs) && ok;
+        if (!ok) {
+            state.SkipWithError("a program failed or showed no frame");
             break;
         }
-        appTotal += a - logoMs;
-        bareTotal += b;
-        beforeTotal += o - logoMs;
     }
     std::filesystem::remove_all(data);
-    const double n = static_cast<double>(state.iterations());
     if (!before.empty()) {
-        state.counters["before_less_logo_ms"] = beforeTotal / n;
-        state.counters["before_minus_bare_ms"] = (beforeTotal - bareTotal) / n;
+        state.counters["before_less_logo_ms"] = Median(beforeT.shown);
+        state.counters["before_minus_bare_ms"] = MedianDiff(beforeT.shown, bareT.shown);
+        state.counters["before_exit_minus_bare_ms"] = MedianDiff(beforeT.exit, bareT.exit);
     }
-    state.counters["app_less_logo_ms"] = appTotal / n;
-    state.counters["bare_ms"] = bareTotal / n;
-    state.counters["ratio"] = bareTotal > 0 ? appTotal / bareTotal : 0;
-    state.counters["app_minus_bare_ms"] = (appTotal - bareTotal) / n;
+    state.counters["app_less_logo_ms"] = Median(appT.shown);
+    state.counters["bare_ms"] = Median(bareT.shown);
+    state.counters["ratio"] =
+        Median(bareT.shown) > 0 ? Median(appT.shown) / Median(bareT.shown) : 0;
+    state.counters["app_minus_bare_ms"] = MedianDiff(appT.shown, bareT.shown);
+    state.counters["app_exit_minus_bare_ms"] = MedianDiff(appT.exit, bareT.exit);
 }
-BENCHMARK(HallFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HallFrame)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -333,7 +417,8 @@ BENCHMARK(IdleHall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) return RunBare();
+    if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) return RunBare(false);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-sdl-drawn") == 0) return RunBare(true);
     if (argc > 1 && std::strcmp(argv[1], "--bare-idle") == 0) return RunBareIdle();
     gSelf = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);

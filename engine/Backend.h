@@ -73,6 +73,12 @@ class Backend {
     // where it can) and makes a few ready in each frame, so that the screen's first frame finds
     // them; one drawn before it is ready is decoded then, as usual.
     virtual void Prefetch(const std::vector<TexturePtr>& /*pictures*/) {}
+    // Labels a screen about to open will draw (text items, Engine::CollectTexts): the backend
+    // renders them ahead a few in each frame, within the same small time budget, on the thread
+    // that draws, so that the screen's first frame finds them ready.
+    virtual void PrepareTexts(const std::vector<DrawItem>& /*texts*/) {}
+    // Labels rendered so far, drawn or ahead.
+    virtual uint64_t textsRendered() const { return 0; }
     virtual const char* name() const = 0;
 };
 

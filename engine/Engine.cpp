@@ -312,7 +312,31 @@ const SpritePtr& MainTextureSprite(const TexturePtr& texture) {
     return entry.second;
 }
 
+// The item a label draws.
+void FillTextItem(const GameObject* go, const Text& txt, DrawItem& d) {
+    d.kind = DrawItem::Kind::Text;
+    d.toCanvas = go->transform()->LocalToWorld();
+    d.local = go->transform()->rect();
+    d.color = txt.color;
+    d.text = txt.text;
+    d.fontSize = txt.fontSize;
+    d.font = txt.font;
+    d.alignment = txt.alignment;
+    d.bold = txt.bold;
+}
+
 }  // namespace
+
+void Engine::CollectTexts(const GameObject* root, std::vector<DrawItem>& out, bool hidden) {
+    if (!root) return;
+    root->ForEachComponentInChildren<Text>(
+        [&](Text* txt) {
+            if (!hidden && !txt->isActiveAndEnabled()) return;
+            if (txt->text.empty()) return;
+            FillTextItem(txt->gameObject(), *txt, out.emplace_back());
+        },
+        hidden);
+}
 
 void Engine::BuildDrawList(std::vector<DrawItem>& items) {
     // The items of the last build are overwritten in place, so that their text keeps its room.
@@ -365,16 +389,7 @@ void Engine::BuildDrawList(std::vector<DrawItem>& items) {
             } else if (c->Is(Component::kTextKind)) {
                 auto* txt = static_cast<Text*>(c.get());
                 if (txt->text.empty() || txt->color.a <= 0.001f) continue;
-                DrawItem& d = next();
-                d.kind = DrawItem::Kind::Text;
-                d.toCanvas = go->transform()->LocalToWorld();
-                d.local = go->transform()->rect();
-                d.color = txt->color;
-                d.text = txt->text;
-                d.fontSize = txt->fontSize;
-                d.font = txt->font;
-                d.alignment = txt->alignment;
-                d.bold = txt->bold;
+                FillTextItem(go, *txt, next());
             }
         }
     }

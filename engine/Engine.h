@@ -39,6 +39,10 @@ class Engine {
     static std::vector<DrawItem> BuildDrawList();
     // The same into items, reusing what it holds (the frame loop's form).
     static void BuildDrawList(std::vector<DrawItem>& items);
+    // Appends the text items the subtree's labels would draw (with `hidden`, also those of
+    // inactive objects and disabled labels), for rendering ahead (Backend::PrepareTexts).
+    static void CollectTexts(const GameObject* root, std::vector<DrawItem>& out,
+                             bool hidden = false);
 };
 
 class Application {

@@ -22,6 +22,7 @@ class Routine {
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double until = 0;  // for Seconds: clock time at which the wait is over
+        double late = 0;   // for Seconds: how far past `until` the frame that ended it came
         long frame = 0;    // for Frame: the frame in which it started waiting
 
         Routine get_return_object() {
@@ -57,12 +58,17 @@ class Routine {
 };
 
 // Awaitables.
+// Its result is how many seconds late (at most a frame's) the frame that ended the wait came,
+// for a routine that counts a later wait from the time this one was due.
 struct WaitForSeconds {
     float seconds;
     explicit WaitForSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
+    double await_resume() const noexcept { return promise_ ? promise_->late : 0.0; }
+
+  private:
+    mutable Routine::promise_type* promise_ = nullptr;
 };
 
 struct NextFrame {

@@ -101,6 +101,7 @@ void SdlBackend::Shutdown() {
     chunks_.clear();
     channels_.clear();
     DropTextures();
+    textsAhead_.clear();
     fonts_.clear();
     fieldOf_.clear();
     fields_.clear();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,10 @@
 namespace engine::sdl {
 
 namespace fs = std::filesystem;
+
+// The time a frame gives to work done ahead for a coming screen: making textures of prefetched
+// pictures and rendering labels asked for ahead.
+inline constexpr double kAheadBudgetMs = 2.0;
 
 // Owning handles for SDL objects.
 struct SdlDeleter {
@@ -100,6 +105,8 @@ class SdlBackend : public Backend {
     void RequestRedraw() override { redraw_ = true; }
     void ScreenChanged() override;
     void Prefetch(const std::vector<TexturePtr>& pictures) override;
+    void PrepareTexts(const std::vector<DrawItem>& texts) override;
+    uint64_t textsRendered() const override { return textsRendered_; }
     const char* name() const override { return "sdl"; }
 
   private:
@@ -181,8 +188,13 @@ class SdlBackend : public Backend {
     // A picture file's pixels: taken from the prefetch when it holds them (waiting for the one
     // being decoded), else decoded here.
     SurfacePtr DecodePicture(const std::string& key, const fs::path& file);
-    // Makes textures of prefetched pictures, within a small time budget.
-    void MakePrefetched();
+    // Makes textures of prefetched pictures, then (with `texts`) renders labels asked for
+    // ahead, within a small time budget for the frame.
+    void MakePrefetched(bool texts);
+    // Renders labels asked for ahead while the frame's budget, counted from `start`, lasts.
+    void MakeTextsAhead(std::chrono::steady_clock::time_point start);
+    // The pixel size a label is rasterised at (the screen's scale times its objects').
+    static int TextPixels(const DrawItem& item);
     void StopPrefetch();
     // Adds a decoded picture to the file textures (a null surface: the file could not be read).
     FileTexture& AddFileTexture(const std::string& key, SurfacePtr surface);
@@ -249,7 +261,9 @@ class SdlBackend : public Backend {
         FileTexture* entry = nullptr;  // in fileTextures_
     };
     std::unordered_map<const Texture*, FileTextureOf> fileTextureOf_;
-    std::string textKey_;  // the key of the text being looked up, kept for its room
+    std::string textKey_;              // the key of the text being looked up, kept for its room
+    std::deque<DrawItem> textsAhead_;  // labels to render ahead, oldest first
+    uint64_t textsRendered_ = 0;
     // The same for the fields of reveal pictures (null: the file could not be read).
     struct FieldOf {
         std::weak_ptr<Texture> owner;

@@ -28,8 +28,6 @@ constexpr uint64_t kReleaseAfter = 30;
 // Swept text entries kept for reuse: more than a counter changing every frame makes between
 // two sweeps.
 constexpr size_t kSpareTexts = 128;
-// The time a frame gives to making textures of prefetched pictures.
-constexpr double kPrefetchBudgetMs = 2.0;
 
 }  // namespace
 
@@ -38,9 +36,10 @@ void SdlBackend::Render(const std::vector<DrawItem>& items) {
     // A still screen (the chart, the parents' corner) is not drawn again: the window keeps
     // the picture until the system asks for it anew.
     if (!redraw_ && SameAsShown(items)) {
-        MakePrefetched();
+        MakePrefetched(true);
         return;
     }
+    const bool first = shown_ == 0;
     redraw_ = false;
     ++frame_;
     KeepLast(items);
@@ -56,7 +55,8 @@ void SdlBackend::Render(const std::vector<DrawItem>& items) {
         redraw_ = leftOut_;
         SetWindowIcon();
     }
-    MakePrefetched();
+    // Labels ahead not in the first frame: a program shown for one frame only pays for that.
+    MakePrefetched(!first);
     if (releasePending_ && frame_ >= changedAt_ + kReleaseAfter) {
         releasePending_ = false;
         ReleaseUnused(changedAt_);
@@ -364,7 +364,8 @@ SurfacePtr SdlBackend::DecodePicture(const std::string& key, const fs::path& fil
     return LoadRgba(file);
 }
 
-void SdlBackend::MakePrefetched() {
+void SdlBackend::MakePrefetched(bool texts) {
+    const auto start = std::chrono::steady_clock::now();
     PrefetchState& p = prefetch_;
     std::vector<std::pair<std::string, SurfacePtr>> ready;
     {
@@ -377,23 +378,23 @@ void SdlBackend::MakePrefetched() {
             p.ready.emplace_back(std::move(key), LoadRgba(file));
         }
 #endif
-        if (p.ready.empty()) return;
         ready.swap(p.ready);
     }
-    const auto start = std::chrono::steady_clock::now();
     size_t made = 0;
     for (; made < ready.size(); ++made) {
         if (made > 0 &&
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count() > kPrefetchBudgetMs) {
+                    .count() > kAheadBudgetMs) {
             break;
         }
         auto& [key, surface] = ready[made];
         if (!fileTextures_.count(key)) AddFileTexture(key, std::move(surface));
     }
-    if (made == ready.size()) return;
-    std::lock_guard lock(p.mutex);
-    for (size_t i = made; i < ready.size(); ++i) p.ready.push_back(std::move(ready[i]));
+    if (made < ready.size()) {
+        std::lock_guard lock(p.mutex);
+        for (size_t i = made; i < ready.size(); ++i) p.ready.push_back(std::move(ready[i]));
+    }
+    if (texts) MakeTextsAhead(start);
 }
 
 void SdlBackend::StopPrefetch() {

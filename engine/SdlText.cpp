@@ -118,6 +118,7 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels, boo
     } else {
         s.reset(TTF_RenderUTF8_Blended(font, item.text.c_str(), white));
     }
+    ++textsRendered_;
     if (!s) return nullptr;  // nothing to show (blank text) or a rendering fault
     e.tex.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
     if (!e.tex) return nullptr;
@@ -128,15 +129,38 @@ SdlBackend::TextEntry* SdlBackend::TextFor(const DrawItem& item, int pixels, boo
     return &e;
 }
 
-void SdlBackend::DrawText(const DrawItem& item) {
+int SdlBackend::TextPixels(const DrawItem& item) {
     // Rasterise at the size the text is shown: the screen's scale times the scale of the
     // objects above the label, so scaled-up labels stay sharp.
     const Affine& m = item.toCanvas;
     float objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     float scale = Screen::scale() * (objectScale > 1e-6f ? objectScale : 1.0f);
-    if (item.fontSize <= 0 || scale <= 0) return;
-    int pixels =
-        std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
+    if (item.fontSize <= 0 || scale <= 0) return 0;
+    return std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, kMaxFontPixels);
+}
+
+void SdlBackend::PrepareTexts(const std::vector<DrawItem>& texts) {
+    if (!renderer_ || !ttfUp_) return;
+    for (const DrawItem& item : texts) {
+        if (item.kind == DrawItem::Kind::Text && !item.text.empty()) textsAhead_.push_back(item);
+    }
+}
+
+void SdlBackend::MakeTextsAhead(std::chrono::steady_clock::time_point start) {
+    const auto spent = [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    while (!textsAhead_.empty() && spent() < kAheadBudgetMs) {
+        const DrawItem item = std::move(textsAhead_.front());
+        textsAhead_.pop_front();
+        if (const int pixels = TextPixels(item)) TextFor(item, pixels, true);
+    }
+}
+
+void SdlBackend::DrawText(const DrawItem& item) {
+    const int pixels = TextPixels(item);
+    if (pixels <= 0) return;
     TextEntry* e = TextFor(item, pixels, makeNew_);
     if (!e) {
         if (!makeNew_) leftOut_ = true;

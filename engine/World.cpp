@@ -85,6 +85,7 @@ void World::RunRoutines(WaitKind kind) {
             ready = p.wait == WaitKind::EndOfFrame;
         } else if (p.wait == WaitKind::Seconds) {
             ready = Time::time() + 1e-6 >= p.until;
+            if (ready) p.late = std::max(0.0, Time::time() - p.until);
         } else if (p.wait == WaitKind::Frame) {
             ready = Time::frameCount() > p.frame;
         }
@@ -240,6 +241,7 @@ void World::Reset() {
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
     h.promise().wait = WaitKind::Seconds;
     h.promise().until = Time::time() + seconds;
+    promise_ = &h.promise();
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {

@@ -16,4 +16,6 @@ class LogoScene : public engine::Component {
 
   private:
     engine::Routine ShowThenLeave();
+    // Has the backend render the hall's labels ahead.
+    void PrepareHallTexts();
 };

@@ -616,6 +616,47 @@ TEST_F(SdlBackendTest, TheFirstFrameIsShownBeforeItsTextsAreRendered) {
     EXPECT_GT(Lit(shot, 400, 0, 800, 300), 800 * 300 / 4 / 50);
 }
 
+TEST_F(SdlBackendTest, LabelsRenderedAheadAreDrawnWithoutRenderingThemAgain) {
+    // Three labels of a hidden panel (one of them bold, one of two lines, one scaled up), and a
+    // blank one.
+    GameObject* panel = Place("panel", {0, 0}, {1600, 900});
+    auto label = [&](const std::string& text, Vector2 at, bool bold) {
+        GameObject* go = GameObject::Create("label", panel);
+        go->transform()->SetAnchoredPosition(at);
+        go->transform()->SetSizeDelta({700, 300});
+        auto* t = go->AddComponent<Text>();
+        t->text = text;
+        t->fontSize = 80;
+        t->bold = bold;
+        return go;
+    };
+    label("拼音", {-400, 200}, true);
+    label("ba\npa", {400, 200}, false);
+    label("ma", {0, -200}, false)->transform()->SetLocalScale({2, 2, 1});
+    label("", {0, 0}, false);
+    panel->SetActive(false);
+    Backend* backend = Engine::backend();
+    std::vector<DrawItem> texts;
+    Engine::CollectTexts(panel, texts);
+    EXPECT_TRUE(texts.empty());  // hidden labels only when asked for
+    Engine::CollectTexts(panel, texts, true);
+    ASSERT_EQ(texts.size(), 3u);
+    backend->PrepareTexts(texts);
+    // Nothing ahead in the first frame; then a few in each frame until all are ready.
+    Engine::Step(1.0f / 60);
+    EXPECT_EQ(backend->textsRendered(), 0u);
+    for (int i = 0; i < 100 && backend->textsRendered() < 3; ++i) Engine::Step(1.0f / 60);
+    EXPECT_EQ(backend->textsRendered(), 3u);
+    // Shown, they are drawn as rendered ahead.
+    panel->SetActive(true);
+    Engine::Step(1.0f / 60);
+    EXPECT_EQ(backend->textsRendered(), 3u);
+    const Picture ahead = Shot("ahead");
+    for (Vector2 at : {Vector2{-400, 200}, Vector2{400, 200}, Vector2{0, -200}}) {
+        EXPECT_GT(Lit(ahead, at.x, at.y, 600, 260), 200) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(SdlBackendTest, PrefetchedPicturesAreReadAheadAndDrawnAsAnyOther) {
     // Pictures of six colours, and one whose file is missing.
     std::vector<fs::path> files;

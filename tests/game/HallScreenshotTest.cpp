@@ -3,8 +3,10 @@
 // build tree (screenshots/) for a look by eye; the test checks colours that must be there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ShellLayout.h"
 #include "engine/Engine.h"
@@ -114,3 +116,26 @@ TEST_F(HallScreenshotTest, AFirstVisitWithNoPet) {
 }
 
 }  // namespace
+
+// The start screen has the hall's labels (its buttons', the star counter's number) rendered
+// over its frames, so that the hall's first frame renders none of them itself.
+TEST_F(HallScreenshotTest, TheHallsFirstFrameAfterTheStartScreenRendersNoLabel) {
+    Data().StarNum.ChangeValue(36);
+    engine::SceneManager::LoadScene("logo");
+    for (int i = 0; i < 400 && engine::SceneManager::activeSceneName() != "hall"; ++i) {
+        engine::Engine::Step(kFrame);
+    }
+    ASSERT_EQ(engine::SceneManager::activeSceneName(), "hall");
+    engine::Backend* backend = engine::Engine::backend();
+    const uint64_t rendered = backend->textsRendered();
+    const uint64_t shown = backend->framesShown();
+    engine::Engine::Step(kFrame);
+    EXPECT_EQ(backend->framesShown(), shown + 1);
+    std::vector<std::string> labels;
+    for (const engine::DrawItem& item : engine::Engine::lastDrawList()) {
+        if (item.kind == engine::DrawItem::Kind::Text) labels.push_back(item.text);
+    }
+    EXPECT_GE(labels.size(), 10u);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "36"), labels.end());
+    EXPECT_EQ(backend->textsRendered(), rendered);
+}

@@ -138,6 +138,20 @@ TEST_F(ShellTest, StartScreenShowsItsNoticeAtTwoSecondsAndOpensTheHallAtThree) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("pinyin0"));
 }
 
+// Frames far apart: the notice comes with the first frame after its time, and the hall with the
+// first frame three seconds after the start, not one second after that late notice frame.
+TEST_F(ShellTest, AtACoarseFramePaceTheHallStillOpensThreeSecondsAfterTheStart) {
+    const double start = engine::Time::time();  // the start screen's first frame
+    constexpr float kCoarse = 0.1875f;
+    for (int i = 0; i < 20 && SceneManager::activeSceneName() != "hall"; ++i) {
+        engine::Engine::Step(kCoarse);
+    }
+    ASSERT_EQ(SceneManager::activeSceneName(), "hall");
+    const int hall = IndexOf("scene", "hall");
+    ASSERT_GE(hall, 0);
+    EXPECT_NEAR(events_[hall].time, start + 16 * kCoarse, 1e-4);  // 3.0 s after the start
+}
+
 TEST_F(ShellTest, TheServicesLiveOnOneObjectThatOutlastsEveryScene) {
     GameObject* managers = router_->gameObject();
     EXPECT_EQ(managers->name(), shell::kManagers);
