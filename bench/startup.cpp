@@ -302,12 +302,6 @@ void HallFrame(benchmark::State& state) {
 }
 BENCHMARK(HallFrame)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Stores progress with the given number of exam reports in the data folder, as the app does.
 bool StoreReports(const std::filesystem::path& folder, int reports) {
     AllGameData stored;
@@ -350,7 +344,7 @@ void HallWithReports(benchmark::State& state) {
                                         run.string()};
     };
     const std::string before = BeforeApp();
-    std::vector<double> with, none, diff, beforeDiff;
+    std::vector<double> with, none, beforeWith, beforeNone;
     for (auto _ : state) {
         const double n = Run(args(PP_APP, "none"));
         const double r = Run(args(PP_APP, "reports"));
@@ -362,15 +356,15 @@ void HallWithReports(benchmark::State& state) {
         }
         with.push_back(r);
         none.push_back(n);
-        diff.push_back(r - n);
-        beforeDiff.push_back(br - bn);
+        beforeWith.push_back(br);
+        beforeNone.push_back(bn);
     }
     std::filesystem::remove_all(data);
-    if (diff.empty()) return;
     state.counters["reports_ms"] = Median(with);
     state.counters["none_ms"] = Median(none);
-    state.counters["reports_minus_none_ms"] = Median(diff);
-    if (!before.empty()) state.counters["before_reports_minus_none_ms"] = Median(beforeDiff);
+    state.counters["reports_minus_none_ms"] = MedianDiff(with, none);
+    if (!before.empty())
+        state.counters["before_reports_minus_none_ms"] = MedianDiff(beforeWith, beforeNone);
 }
 BENCHMARK(HallWithReports)->Arg(100)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
