@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "engine/Engine.h"
@@ -34,32 +35,60 @@ int RunApp(const std::vector<std::string>& args) {
     }
     // The asset folder first: the window takes its icon from it.
     if (!opt.assets.empty()) engine::Resources::SetRoot(opt.assets);
-    // Broken content stops the start before the data folder is touched at all.
-    if (!CheckGameContent()) return kExitFailed;
-    // One copy of the app per data folder: a second one leaves the folder to the first.
+    // Broken content stops the start before the data folder is touched at all, and a second
+    // copy of the app on a data folder leaves it to the first, both before the window shows:
+    // it opens hidden meanwhile, while the content is checked on a worker.
+    ContentCheck check;
     const std::filesystem::path dataDir =
         opt.dataDir.empty() ? engine::PlayerPrefs::Folder() : std::filesystem::path(opt.dataDir);
-    if (engine::PlayerPrefs::Open(dataDir) == engine::PlayerPrefs::OpenResult::Busy) {
-        std::fprintf(stderr, "pinyin-pets: already running on the data folder %s\n",
-                     engine::Log::OneLine(dataDir.string()).c_str());
-        return kExitFolderInUse;
-    }
+    // 0 when the app may go on, else its exit code; decided once. What the check and the
+    // folder's opening log is logged plainly, as before the trace starts.
+    std::optional<int> refusal;
+    auto mayStart = [&]() -> int {
+        if (refusal) return *refusal;
+        engine::Log::SetTraceEnabled(false);
+        refusal = 0;
+        if (!check.Passed()) {
+            refusal = kExitFailed;
+        } else if (engine::PlayerPrefs::Open(dataDir) == engine::PlayerPrefs::OpenResult::Busy) {
+            // One copy of the app per data folder.
+            std::fprintf(stderr, "pinyin-pets: already running on the data folder %s\n",
+                         engine::Log::OneLine(dataDir.string()).c_str());
+            refusal = kExitFolderInUse;
+        }
+        engine::Log::SetTraceEnabled(opt.trace);
+        return *refusal;
+    };
+#if defined(__EMSCRIPTEN__)
+    // One thread: the check is done already; the folder is opened before the page's canvas.
+    if (const int refused = mayStart()) return refused;
+#endif
     engine::Log::SetTraceEnabled(opt.trace);
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();
         if (!backend) engine::Log::Info("no window available; running headless");
     }
-    if (!backend) backend = engine::MakeHeadlessBackend();
+    if (!backend) {
+        if (const int refused = mayStart()) return refused;
+        backend = engine::MakeHeadlessBackend();
+    }
     backend->SetFullscreen(opt.fullscreen);
+    backend->HideWindowUntilShown();
     bool realTime = backend->realTime();
     engine::Engine::Init(std::move(backend));
-    if (!engine::Engine::backend()->Init(1280, 720, "Pinyin Pets")) {
+    const bool opened = engine::Engine::backend()->Init(1280, 720, "Pinyin Pets");
+    if (const int refused = mayStart()) {
+        engine::Engine::Shutdown();
+        return refused;
+    }
+    if (!opened) {
         engine::Log::Info("window could not be opened; running headless");
         engine::Engine::Init(engine::MakeHeadlessBackend());
         engine::Engine::backend()->Init(1920, 1080, "Pinyin Pets");
         realTime = false;
     }
+    engine::Engine::backend()->ShowWindow();
     if (opt.seed) engine::Random::Seed(*opt.seed);
     // The window's microphone (in a browser the page's), opened only when the parents switch
     // listening on.

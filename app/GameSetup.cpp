@@ -11,20 +11,39 @@
 #include "game/learning/ChartLayout.h"
 #include "game/learning/LessonLayout.h"
 #include "game/parents/ParentsVerbs.h"
-#include "game/practice/PracticeLayout.h"
-#include "game/practice/WriteKind.h"
 #include "game/pets/DragGameLayout.h"
 #include "game/pets/RunnerLayout.h"
 #include "game/pets/ZooLayout.h"
+#include "game/practice/PracticeLayout.h"
+#include "game/practice/WriteKind.h"
 #include "game/widgets/PetTemplates.h"
 #include "game/widgets/WidgetTemplates.h"
 
-bool CheckGameContent() {
-    if (auto fault = AlphabetManeger::CheckContent()) {
-        std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault).c_str());
-        return false;
-    }
-    return true;
+ContentCheck::ContentCheck() {
+#if defined(__EMSCRIPTEN__)
+    fault_ = AlphabetManeger::CheckContent();
+#else
+    worker_ = std::thread([this] {
+        engine::Log::CaptureOnThisThread(&lines_);
+        fault_ = AlphabetManeger::CheckContent();
+        engine::Log::CaptureOnThisThread(nullptr);
+    });
+#endif
+}
+
+void ContentCheck::Wait() {
+    if (!worker_.joinable()) return;
+    worker_.join();
+    for (const std::string& line : lines_) engine::Log::Info(line);
+    lines_.clear();
+}
+
+bool ContentCheck::Passed() {
+    Wait();
+    if (!fault_) return true;
+    if (!said_) std::fprintf(stderr, "pinyin-pets: %s\n", engine::Log::OneLine(*fault_).c_str());
+    said_ = true;
+    return false;
 }
 
 bool RegisterGame() {

@@ -251,7 +251,7 @@ void FirstFrame(benchmark::State& state) {
     state.counters["bare_exit_ms"] = Median(bareT.exit);
     state.counters["app_exit_minus_bare_ms"] = MedianDiff(appT.exit, bareT.exit);
 }
-BENCHMARK(FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstFrame)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void HallFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -58,6 +58,10 @@ class Backend {
     // Full screen at the desktop's resolution (the canvas letterboxed); before Init it sets
     // how the window opens.
     virtual void SetFullscreen(bool /*on*/) {}
+    // Before Init: the window opens hidden and shows at ShowWindow (the app opens it while it
+    // checks whether it may start at all).
+    virtual void HideWindowUntilShown() {}
+    virtual void ShowWindow() {}
     virtual bool fullscreen() const { return false; }
     virtual bool realTime() const { return false; }
     // Whether the backend shows frames: the frame loop builds a draw list only for one that does.

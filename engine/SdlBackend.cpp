@@ -37,6 +37,7 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
     sdlUp_ = true;
     WatchDisplayConnection();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (hidden_) flags |= SDL_WINDOW_HIDDEN;
     if (fullscreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // Opened at the desktop's size, so the window covers the screen even where no window
@@ -70,10 +71,17 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
     imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!imgUp_) Log::Info(std::string("PNG support missing: ") + IMG_GetError());
     makeNew_ = true;  // the first frame first; the icon after it
-    if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
+    if (fullscreen_ && !hidden_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
     ttfUp_ = TTF_Init() == 0;
     if (!ttfUp_) Log::Info(std::string("text support missing: ") + TTF_GetError());
 
+    // A hidden window gets its sound when it shows.
+    if (!hidden_) OpenSound();
+    return true;
+}
+
+void SdlBackend::OpenSound() {
+    if (audioUp_) return;
     // Sound is optional: without a device the app runs silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("no sound device; running silent: ") + SDL_GetError());
@@ -84,7 +92,6 @@ bool SdlBackend::Init(int width, int height, const std::string& title) {
         audioUp_ = true;
         channels_.assign(static_cast<size_t>(Mix_AllocateChannels(16)), ChannelState{});
     }
-    return true;
 }
 
 void SdlBackend::Shutdown() {
@@ -117,6 +124,16 @@ void SdlBackend::Shutdown() {
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlUp_ = false;
     pointer_ = PointerSource::None;
+}
+
+void SdlBackend::ShowWindow() {
+    if (!hidden_ || !window_) return;
+    hidden_ = false;
+    SDL_ShowWindow(window_.get());
+    OpenSound();
+    if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
+    UpdateScreenSize();
+    redraw_ = true;
 }
 
 void SdlBackend::SetWindowIcon() {

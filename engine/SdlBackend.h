@@ -98,6 +98,8 @@ class SdlBackend : public Backend {
     void ReleaseClip(const AudioClip& clip) override;
     void PrefetchClips(const std::vector<AudioClipPtr>& clips) override;
     void SetFullscreen(bool on) override;
+    void HideWindowUntilShown() override { hidden_ = !window_; }
+    void ShowWindow() override;
     bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
     bool draws() const override { return true; }
@@ -209,11 +211,14 @@ class SdlBackend : public Backend {
     void DropTextures();
     int ChannelOf(int handle) const;
 
+    // Opens the sound device (once), or says why the app runs silent.
+    void OpenSound();
     // The window's icon from the asset folder, when it is there.
     void SetWindowIcon();
 
     bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false, audioUp_ = false;
     bool fullscreen_ = false;
+    bool hidden_ = false;  // the window is open but not shown yet
     // A window close in full screen became the back key; SDL's quit that follows it is dropped.
     bool closeAsBack_ = false;
     WindowPtr window_;

@@ -51,6 +51,13 @@ std::string Quote(const fs::path& p) {
     return "\"" + p.string() + "\"";
 }
 
+// The app in a window on SDL's offscreen driver, silent.
+AppRun Windowed(const std::string& args) {
+    return App(std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"") + PP_BINARY_DIR +
+                   "/pinyin-pets\" " + args,
+               false);
+}
+
 void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text;
@@ -193,6 +200,14 @@ TEST(AppBadInputTest, BrokenContentStopsBeforeAnySceneNamingTheFile) {
         EXPECT_EQ(lines, 1u) << r.output;
         EXPECT_FALSE(fs::exists(data)) << "a start that stops creates nothing";
     }
+    // In a window (offscreen) the same: it never shows, and nothing else is said.
+    AppRun windowed =
+        Windowed("--trace --seconds 1 --assets " + Quote(assets) + " --data-dir " + Quote(data));
+    EXPECT_EQ(windowed.code, 1) << windowed.output;
+    EXPECT_EQ(std::count(windowed.output.begin(), windowed.output.end(), '\n'), 1)
+        << windowed.output;
+    EXPECT_NE(windowed.output.find("content: "), std::string::npos) << windowed.output;
+    EXPECT_FALSE(fs::exists(data));
     // Nor does it take anything away from a data folder that is there.
     fs::create_directories(data);
     const fs::path leftover = data / (std::string(buildconfig::SETTINGS_FILE_NAME) + ".tmp-a1B2c3");
@@ -277,6 +292,11 @@ TEST(AppBadInputTest, SecondCopyOnAHeldFolderExitsThreeTouchingNothing) {
     AppRun r = App("--headless --trace --data-dir " + Quote(data) + " --script " + Quote(script));
     EXPECT_EQ(r.code, 3) << r.output;
     EXPECT_EQ(r.output, "pinyin-pets: already running on the data folder " + data.string() + "\n");
+    EXPECT_EQ(listing(), before);
+    // The same in a window, which never shows.
+    AppRun windowed = Windowed("--trace --data-dir " + Quote(data) + " --script " + Quote(script));
+    EXPECT_EQ(windowed.code, 3) << windowed.output;
+    EXPECT_EQ(windowed.output, r.output);
     EXPECT_EQ(listing(), before);
 
     // Once the first copy is gone the folder is free; the new holder clears the leftover.
