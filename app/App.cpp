@@ -111,8 +111,10 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::Shutdown();
         return kExitFailed;
     }
-    // The stored progress is read on a worker while the start screen shows.
+    // The stored progress is read on a worker while the start screen shows; the settings saved
+    // at quit are written while the window closes (and waited for before the process ends).
     DataManager::loadOnWorker = true;
+    DataManager::finishWritesAtExit = true;
     // A script that speaks is the microphone.
     if (script.UsesVerb("say") || script.UsesVerb("say-asked")) {
         engine::Microphone::Get().AllowFedInput(true);
@@ -174,5 +176,6 @@ int RunApp(const std::vector<std::string>& args) {
     }
     engine::Application::Quit(code);  // services save on the way out
     engine::Engine::Shutdown();
+    DataManager::FinishWritesAtExit();
     return code;
 }

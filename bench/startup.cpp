@@ -14,7 +14,9 @@
 //
 // HallWithReports: the app run to the hall and ended (as in HallFrame) on stored progress
 // holding 100 exam reports against the same with no stored progress, alternately;
-// "reports_minus_none_ms" is what the reports add.
+// "reports_minus_none_ms" is what the reports add: the median over the iterations of each
+// pair's difference (a run slowed by the machine's other work counts once, not in full),
+// beside the medians of each.
 //
 // IdleHall: the processor time the app takes in five seconds of the hall standing (its pet
 // walking; the run to the hall and back subtracted), in percent of one core, against a bare
@@ -342,7 +344,7 @@ void HallWithReports(benchmark::State& state) {
                                         run.string()};
     };
     const std::string before = BeforeApp();
-    double with = 0, none = 0, beforeWith = 0, beforeNone = 0;
+    std::vector<double> with, none, beforeWith, beforeNone;
     for (auto _ : state) {
         const double n = Run(args(PP_APP, "none"));
         const double r = Run(args(PP_APP, "reports"));
@@ -352,20 +354,19 @@ void HallWithReports(benchmark::State& state) {
             state.SkipWithError("a program failed");
             break;
         }
-        with += r;
-        none += n;
-        beforeWith += br;
-        beforeNone += bn;
+        with.push_back(r);
+        none.push_back(n);
+        beforeWith.push_back(br);
+        beforeNone.push_back(bn);
     }
     std::filesystem::remove_all(data);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["reports_ms"] = with / n;
-    state.counters["none_ms"] = none / n;
-    state.counters["reports_minus_none_ms"] = (with - none) / n;
+    state.counters["reports_ms"] = Median(with);
+    state.counters["none_ms"] = Median(none);
+    state.counters["reports_minus_none_ms"] = MedianDiff(with, none);
     if (!before.empty())
-        state.counters["before_reports_minus_none_ms"] = (beforeWith - beforeNone) / n;
+        state.counters["before_reports_minus_none_ms"] = MedianDiff(beforeWith, beforeNone);
 }
-BENCHMARK(HallWithReports)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HallWithReports)->Arg(100)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void IdleHall(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

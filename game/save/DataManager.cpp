@@ -25,17 +25,41 @@ std::string OneLine(std::string text) {
 
 DataManager::DataManager() : dataKey("pinyin0") {}
 
-DataManager::~DataManager() {
-    if (_loader.joinable()) _loader.join();
-    _writer->Finish();
-    // What the writer said is still logged; the owners' finishing steps are not run, since
-    // those owners may be gone already.
-    _writer->TakeEvents(_events);
-    for (const SaveWriter::Event& e : _events) {
+namespace {
+
+// The writers of stores that went away at quit, until FinishWritesAtExit. Should the process
+// end without that call, their destructors still write everything handed in before it ends.
+std::vector<std::unique_ptr<SaveWriter>>& Retired() {
+    static std::vector<std::unique_ptr<SaveWriter>> writers;
+    return writers;
+}
+
+// Waits for the writer, then logs what it said; the owners' finishing steps are not run, since
+// those owners may be gone already.
+void FinishAndLog(SaveWriter& writer) {
+    writer.Finish();
+    std::vector<SaveWriter::Event> events;
+    writer.TakeEvents(events);
+    for (const SaveWriter::Event& e : events) {
         for (const std::string& line : e.logLines) engine::Log::Info(line);
     }
-    _events.clear();
+}
+
+}  // namespace
+
+DataManager::~DataManager() {
+    if (_loader.joinable()) _loader.join();
+    if (finishWritesAtExit && engine::kHasThreads) {
+        Retired().push_back(std::move(_writer));
+    } else {
+        FinishAndLog(*_writer);
+    }
     if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::FinishWritesAtExit() {
+    for (const auto& writer : Retired()) FinishAndLog(*writer);
+    Retired().clear();
 }
 
 void DataManager::Start() {

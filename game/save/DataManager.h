@@ -1,8 +1,8 @@
 // The save store: owns the live progress, loads it at start and writes it back enciphered.
 #pragma once
 
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +27,16 @@ class DataManager : public engine::Component {
     // SaveData, GetGameData and so the first scene change call. The app sets this; tests and
     // tools read at once.
     static inline bool loadOnWorker = false;
+
+    // When set before a store goes away, the writes still on their way then (the settings
+    // saved at quit) go on while the rest of the app closes, and FinishWritesAtExit waits for
+    // them: the app sets this and calls that before it ends, so that the window's closing does
+    // not wait for the disk and the process does not end before it is written. Without it (tests,
+    // tools, the browser) a store that goes away waits for its writes.
+    static inline bool finishWritesAtExit = false;
+    // Waits until every write of a store that went away (see above) has reached the disk, and
+    // logs what those writes said. Cheap when there is none.
+    static void FinishWritesAtExit();
 
     void Start() override;
     // Installs a load on the worker that has finished; reports the saves the writer finished
@@ -64,7 +74,8 @@ class DataManager : public engine::Component {
 
     // Runs disk work on the writer thread, after every save handed in before it (backups,
     // restores, resets); done runs on the main thread in a later frame's Update (or in
-    // FinishSaves). Without threads (the browser) work runs at once.
+    // FinishSaves). Without threads (the browser) work runs at once. Work must not refer to
+    // objects of the world: at quit it may run after they are gone (see finishWritesAtExit).
     void RunOnWriter(std::function<void()> work, std::function<void()> done = nullptr);
     // While held, saves are not handed to the writer (the stored progress is being replaced
     // on the writer thread); the hold ends with HoldSaves(false).

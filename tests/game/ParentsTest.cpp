@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 #include <algorithm>
 
@@ -616,6 +617,35 @@ TEST_F(ParentsAppTest, ThroughTheGateMusicOffAndItStaysOffAfterARestart) {
 TEST_F(ParentsAppTest, AFifteenMinuteReminderRestsUntilAParentPasses) {
     ASSERT_EQ(RunParents("parents_reminder.play", 1200), 0) << output_;
     EXPECT_NE(output_.find("sound parents/rest"), std::string::npos);
+}
+
+// A run that goes straight to the hall and ends keeps everything: the stored progress (100
+// reports) byte for byte, and today's play time with this run's seconds added.
+TEST_F(ParentsAppTest, AQuitRightAfterTheHallLosesNothing) {
+    AllGameData data;
+    data.AddAllData();
+    data.StarNum.SetIntValue(33);
+    for (int n = 0; n < 100; ++n) data.ReportList.push_back(bench_support::MakeReport(n));
+    const std::string stored = StoreProgress(data);
+    ASSERT_FALSE(stored.empty());
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+    Store([&] {
+        PlayerPrefs::SetString(parents::kPlayDayKey, today);
+        PlayerPrefs::SetInt(parents::kPlaySecondsKey, 100);
+    });
+    ASSERT_EQ(RunParents("parents_hall.play"), 0) << output_;
+    EXPECT_EQ(StoredValue(), stored);
+    PlayerPrefs::ResetForTests();
+    PlayerPrefs::Open(DataDir());
+    if (PlayerPrefs::GetString(parents::kPlayDayKey) == today) {  // else midnight came between
+        // The start screen's three seconds and the hall's two, less what a frame rounds off.
+        EXPECT_GE(PlayerPrefs::GetInt(parents::kPlaySecondsKey), 104);
+    }
+    PlayerPrefs::ResetForTests();
 }
 
 TEST_F(ParentsAppTest, AResetThenARestoreGivesTheSameDocument) {

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -619,6 +621,47 @@ TEST_F(SaveStoreTest, TheWriterWritesAgainWhenTheStoreHoldsSomethingElse) {
     EXPECT_TRUE(events[0].saved);
     NewRun();
     EXPECT_EQ(Stored(), written);
+}
+
+// At quit the store goes without waiting for a write on its way (the window closes meanwhile),
+// and the write is on the disk once the app has waited for it before ending.
+TEST_F(SaveStoreTest, AStoreGoingAtQuitLeavesItsWriteToFinishBeforeTheAppEnds) {
+    struct Restore {
+        ~Restore() { DataManager::finishWritesAtExit = false; }
+    } restore;
+    DataManager::finishWritesAtExit = true;
+    DataManager* store = StartStore();
+    std::mutex m;
+    std::condition_variable cv;
+    bool inSync = false, released = false, waitedOut = false;
+    engine::PlayerPrefs::SetFaultHookForTests([&](engine::PlayerPrefs::FileStep step) {
+        if (step != engine::PlayerPrefs::FileStep::SyncTemp) return 0;
+        std::unique_lock lock(m);
+        inSync = true;
+        cv.notify_all();
+        // A slow disk: the write stays here until the store has gone.
+        waitedOut = !cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        return 0;
+    });
+    engine::PlayerPrefs::SetInt("parents.playSeconds", 42);
+    store->RunOnWriter([] { engine::PlayerPrefs::Save(); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return inSync; });
+    }
+    engine::Engine::Init(nullptr);  // the world goes, the store with it
+    EXPECT_EQ(DataManager::Instance, nullptr);
+    {
+        std::lock_guard lock(m);
+        EXPECT_FALSE(released);
+        released = true;
+    }
+    cv.notify_all();
+    DataManager::FinishWritesAtExit();
+    EXPECT_FALSE(waitedOut) << "the store waited for the disk as it went";
+    engine::PlayerPrefs::SetFaultHookForTests(nullptr);
+    NewRun();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("parents.playSeconds"), 42);
 }
 
 // Values out of their range in stored progress (or a backup) are brought into it when read,
