@@ -74,7 +74,9 @@ int RunApp(const std::vector<std::string>& args) {
         backend = engine::MakeHeadlessBackend();
     }
     backend->SetFullscreen(opt.fullscreen);
+#if !defined(__EMSCRIPTEN__)
     backend->HideWindowUntilShown();
+#endif
     bool realTime = backend->realTime();
     engine::Engine::Init(std::move(backend));
     const bool opened = engine::Engine::backend()->Init(1280, 720, "Pinyin Pets");
