@@ -136,6 +136,7 @@ int RunApp(const std::vector<std::string>& args) {
     const float frame = engine::Engine::kHeadlessFrame;
     uint64_t last = SDL_GetPerformanceCounter();
     bool first = true;
+    uint64_t builtBefore = engine::SceneManager::scenesBuilt();
     while (!engine::Application::quitting()) {
         if (opt.seconds && engine::Time::time() + 1e-9 >= *opt.seconds) break;
         if (!opt.script.empty() && script.finished()) break;
@@ -147,7 +148,9 @@ int RunApp(const std::vector<std::string>& args) {
         } else if (realTime) {
             uint64_t now = SDL_GetPerformanceCounter();
             double elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
-            if (elapsed < frame) {
+            // A screen built at the end of the last frame is shown at once, not a frame later.
+            const bool newScreen = engine::SceneManager::scenesBuilt() != builtBefore;
+            if (elapsed < frame && !newScreen) {
                 engine::PauseFrame(static_cast<uint32_t>((frame - elapsed) * 1000));
                 now = SDL_GetPerformanceCounter();
                 elapsed = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
@@ -160,6 +163,7 @@ int RunApp(const std::vector<std::string>& args) {
                 dt = static_cast<float>(
                     std::min<double>(dt, *opt.seconds - engine::Time::time() + 1e-6));
         }
+        builtBefore = engine::SceneManager::scenesBuilt();
         engine::Engine::Step(dt);
     }
     int code = engine::Application::quitting() ? engine::Application::exitCode() : 0;

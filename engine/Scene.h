@@ -2,6 +2,7 @@
 // held, a scene of objects that survive scene changes, and the active scene's name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ class SceneManager {
     static std::vector<Scene*> scenes();
     // Builds a scene at once (used at start-up and by tests).
     static void LoadSceneImmediate(const std::string& name);
+    // Scenes built so far (a new one: its first frame is next).
+    static uint64_t scenesBuilt();
 
     // Holds every object of the loaded scenes but the survivors (GameObject::Hold), for a
     // dialog over whatever screen is shown; ReleaseScreens lets go of what HoldScreens held.

@@ -66,6 +66,10 @@ std::vector<Scene*> SceneManager::scenes() {
     return out;
 }
 
+uint64_t SceneManager::scenesBuilt() {
+    return World::Get().scenesBuilt;
+}
+
 void SceneManager::LoadSceneImmediate(const std::string& name) {
     auto& w = World::Get();
     w.pendingLoad = name;

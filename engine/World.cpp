@@ -174,6 +174,7 @@ Scene* World::BuildScene(const std::string& name, bool makeActive) {
     if (makeActive) active = raw;
     Scene* prevBuilding = building;
     building = raw;
+    ++scenesBuilt;
     Log::Trace("scene", name);
     auto builder = it->second;  // copy: the builder may register scenes
     builder();

@@ -32,6 +32,7 @@ class World {
     std::map<std::string, SceneManager::Builder> builders;
     std::string pendingLoad;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads;
+    uint64_t scenesBuilt = 0;
 
     std::vector<Component*> components;  // creation order; null once destroyed
     std::vector<Ref<Component>> pendingStart;
