@@ -50,7 +50,8 @@ int RunApp(const std::vector<std::string>& args) {
         refusal = 0;
         if (!check.Passed()) {
             refusal = kExitFailed;
-        } else if (engine::PlayerPrefs::Open(dataDir) == engine::PlayerPrefs::OpenResult::Busy) {
+        } else if (engine::PlayerPrefs::OpenInBackground(dataDir) ==
+                   engine::PlayerPrefs::OpenResult::Busy) {
             // One copy of the app per data folder.
             std::fprintf(stderr, "pinyin-pets: already running on the data folder %s\n",
                          engine::Log::OneLine(dataDir.string()).c_str());
@@ -123,6 +124,11 @@ int RunApp(const std::vector<std::string>& args) {
     }
     engine::SceneManager::LoadSceneImmediate("logo");
     if (!opt.script.empty()) script.Start();
+    // The store file has been read on a worker meanwhile (OpenInBackground); what its reading
+    // said is logged plainly too, unless the game asked for a setting before this.
+    engine::Log::SetTraceEnabled(false);
+    engine::PlayerPrefs::MovedAsideAtOpen();
+    engine::Log::SetTraceEnabled(opt.trace);
 
 #if defined(__EMSCRIPTEN__)
     // The browser gets the frame between frames (PauseFrame, YieldFrame), once the frame's

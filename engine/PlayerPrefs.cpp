@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "engine/Crypto.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Portability.h"
 
 namespace engine {
 namespace {
@@ -64,6 +67,17 @@ struct State {
     // The store file moved aside as unreadable by the last load (empty when none was).
     fs::path movedAside;
     std::map<std::string, Value> values;
+    // A store file being read on a worker (OpenInBackground): it holds both locks while it reads,
+    // so that whatever needs the store waits for it; joined by the first call that takes the lock
+    // after it.
+    std::thread loader;
+    // What that reading had to say, logged by the first call after it on its own thread.
+    std::vector<std::string> loadLines;
+
+    ~State() { JoinLoader(); }
+    void JoinLoader() {
+        if (loader.joinable()) loader.join();
+    }
 };
 
 State& S() {
@@ -639,7 +653,9 @@ std::string TooLargeText() {
            " bytes, " + std::to_string(PlayerPrefs::kMaxEntries) + " entries)";
 }
 
-PlayerPrefs::OpenResult LoadLocked(State& s) {
+// The first part of a load: takes the folder's lock and clears what a save left unfinished;
+// `holder` says whether this process holds the folder.
+PlayerPrefs::OpenResult LockFolderLocked(State& s, bool& holder) {
     s.values.clear();
     s.saveBlocked = false;
     s.blockedWhy.clear();
@@ -650,7 +666,7 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
     const fs::path file = FilePathLocked(s);
 
     std::string why;
-    bool holder = true;
+    holder = true;
     switch (TakeLock(s, folder, why)) {
         case LockResult::Busy:
             // Another copy of the app owns everything in the folder: read and touch nothing.
@@ -668,26 +684,31 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
             break;
     }
     if (holder) RemoveLeftoverTemps(folder);
-    why.clear();
+    return PlayerPrefs::OpenResult::Ready;
+}
 
+// The second part: reads the store file into the values, or judges it.
+void ReadLocked(State& s, bool holder) {
+    const fs::path file = FilePathLocked(s);
+    std::string why;
     std::string text;
     int err = 0;
     bool missing = false, tooLarge = false;
     if (!ReadStoreFile(s, file, text, err, missing, tooLarge)) {
-        if (missing || !holder) return PlayerPrefs::OpenResult::Ready;  // said, or first start
+        if (missing || !holder) return;  // said, or first start
         // It may be a good store that could not be read just now, or one too large to take:
         // it stays as it is.
         Block(s, "the store file could not be read");
         Log::Info("settings store " + file.string() + " could not be read (" +
                   (tooLarge ? TooLargeText() : ErrnoText(err)) +
                   "); it is left as it is and nothing is saved this run");
-        return PlayerPrefs::OpenResult::Ready;
+        return;
     }
     // Read whole: only now can it be judged not to be a store. The layout the store writes is
     // read directly; any other goes through the JSON library.
     if (auto written = WrittenFormReader(text).Read()) {
         s.values = std::move(*written);
-        return PlayerPrefs::OpenResult::Ready;
+        return;
     }
     const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
@@ -698,7 +719,7 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
         Block(s, "the store file has more entries than a store can hold");
         Log::Info("settings store " + file.string() + " could not be read (" + TooLargeText() +
                   "); it is left as it is and nothing is saved this run");
-        return PlayerPrefs::OpenResult::Ready;
+        return;
     } else {
         FromJson(doc, s.values, why);
     }
@@ -707,14 +728,32 @@ PlayerPrefs::OpenResult LoadLocked(State& s) {
         if (!holder) {
             Log::Info("settings store " + file.string() + " could not be read (" + why +
                       "); started empty");
-            return PlayerPrefs::OpenResult::Ready;
+            return;
         }
         MoveAside(s, file, why);
     }
+}
+
+PlayerPrefs::OpenResult LoadLocked(State& s) {
+    s.JoinLoader();
+    bool holder = true;
+    if (LockFolderLocked(s, holder) == PlayerPrefs::OpenResult::Busy) {
+        return PlayerPrefs::OpenResult::Busy;
+    }
+    ReadLocked(s, holder);
     return PlayerPrefs::OpenResult::Ready;
 }
 
+// Called with the values' lock held: a reading on a worker has ended (it held the lock).
+void SettleBackgroundLoad(State& s) {
+    if (!s.loader.joinable()) return;
+    s.JoinLoader();
+    for (const std::string& line : s.loadLines) Log::Info(line);
+    s.loadLines.clear();
+}
+
 void EnsureLoaded(State& s) {
+    SettleBackgroundLoad(s);
     if (s.loaded) return;
     if (LoadLocked(s) == PlayerPrefs::OpenResult::Busy) {
         Log::Info("settings store folder " + FolderLocked(s).string() +
@@ -786,6 +825,33 @@ PlayerPrefs::OpenResult PlayerPrefs::Open(const std::filesystem::path& folder) {
     std::lock_guard lock(s.mutex);
     s.folder = folder;
     return LoadLocked(s);
+}
+
+PlayerPrefs::OpenResult PlayerPrefs::OpenInBackground(const std::filesystem::path& folder) {
+    if constexpr (!kHasThreads) return Open(folder);
+    auto& s = S();
+    std::unique_lock disk(s.saveMutex);
+    std::unique_lock lock(s.mutex);
+    s.JoinLoader();
+    s.loadLines.clear();
+    s.folder = folder;
+    bool holder = true;
+    if (LockFolderLocked(s, holder) == OpenResult::Busy) return OpenResult::Busy;
+    // The worker takes both locks before this returns: nothing can see the store half read.
+    std::promise<void> taken;
+    std::future<void> hasLocks = taken.get_future();
+    s.loader = std::thread([&s, holder, taken = std::move(taken)]() mutable {
+        std::lock_guard workerDisk(s.saveMutex);
+        std::lock_guard workerLock(s.mutex);
+        taken.set_value();
+        Log::CaptureOnThisThread(&s.loadLines);
+        ReadLocked(s, holder);
+        Log::CaptureOnThisThread(nullptr);
+    });
+    lock.unlock();
+    disk.unlock();
+    hasLocks.wait();
+    return OpenResult::Ready;
 }
 
 bool PlayerPrefs::SavingOff() {
@@ -893,6 +959,7 @@ bool PlayerPrefs::Save() {
 bool PlayerPrefs::MovedAsideAtOpen(std::filesystem::path* aside) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
+    SettleBackgroundLoad(s);
     if (aside) *aside = s.movedAside;
     return !s.movedAside.empty();
 }
@@ -907,6 +974,8 @@ void PlayerPrefs::ResetForTests() {
     auto& s = S();
     std::lock_guard disk(s.saveMutex);
     std::lock_guard lock(s.mutex);
+    s.JoinLoader();
+    s.loadLines.clear();
     s.folder.reset();
     s.loaded = false;
     s.saveBlocked = false;

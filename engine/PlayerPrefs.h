@@ -40,6 +40,11 @@ class PlayerPrefs {
     // cannot be taken at all (a read-only folder), the store is read all the same, nothing in
     // the folder is changed and saving is off for the run.
     static OpenResult Open(const std::filesystem::path& folder);
+    // As Open, but the store file is read and judged on a worker thread: this returns once the
+    // folder's lock is taken (Busy as Open does), and the first call that needs the store waits
+    // for the reading to end; what it logs is logged by that call. Without threads (the
+    // browser) it is Open.
+    static OpenResult OpenInBackground(const std::filesystem::path& folder);
     // True when Save refuses for the rest of the run (see Open).
     static bool SavingOff();
     // True when the last Open found a store file that was not a store and moved it aside

@@ -852,5 +852,57 @@ TEST_F(PlayerPrefsTest, AFileInTheStoresOwnLayoutReadsAsAnyJsonReaderReadsIt) {
     }
 }
 
+// Opened in the background, the store is read on a worker: the opening does not wait for the
+// file, and the first call that needs a value waits and gets what the file holds. A file that
+// is not a store is judged as at any opening.
+TEST_F(PlayerPrefsTest, OpenedInTheBackgroundTheFirstReadWaitsForTheFileAndGetsItsValues) {
+    const std::string progress(2 << 20, 'Q');
+    PlayerPrefs::Open(root_);
+    PlayerPrefs::SetString("pinyin0", progress);
+    PlayerPrefs::SetInt("n", 5);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool reading = false, released = false, waitedOut = false;
+    PlayerPrefs::SetFaultHookForTests([&](PlayerPrefs::FileStep step) {
+        if (step != PlayerPrefs::FileStep::ReadStore) return 0;
+        std::unique_lock lock(m);
+        reading = true;
+        cv.notify_all();
+        // A slow disk: the read stays here until the opening has returned.
+        waitedOut = !cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        return 0;
+    });
+    EXPECT_EQ(PlayerPrefs::OpenInBackground(root_), PlayerPrefs::OpenResult::Ready);
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return reading; });
+        released = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), 5);
+    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), progress);
+    EXPECT_FALSE(waitedOut) << "the opening waited for the file";
+    PlayerPrefs::SetFaultHookForTests(nullptr);
+    PlayerPrefs::SetInt("n", 6);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), 6);
+
+    // Not a store: moved aside and said once, by the first call after the reading.
+    PlayerPrefs::ResetForTests();
+    WriteFile(StoreFile(), "pinyin0=abc");
+    Log::ClearLines();
+    EXPECT_EQ(PlayerPrefs::OpenInBackground(root_), PlayerPrefs::OpenResult::Ready);
+    fs::path aside;
+    EXPECT_TRUE(PlayerPrefs::MovedAsideAtOpen(&aside));
+    EXPECT_EQ(ReadFile(aside), "pinyin0=abc");
+    EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].find(aside.string()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine
