@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/WebPage.h"
+#include "game/hall/LogoLayout.h"
 #include "game/save/DataManager.h"
 
 int RunApp(const std::vector<std::string>& args) {
@@ -91,7 +92,7 @@ int RunApp(const std::vector<std::string>& args) {
         engine::Engine::backend()->Init(1920, 1080, "Pinyin Pets");
         realTime = false;
     }
-    engine::Engine::backend()->ShowWindow();
+    engine::Engine::backend()->ShowWindow(hall::kStartGround);
     if (opt.seed) engine::Random::Seed(*opt.seed);
     // The window's microphone (in a browser the page's), opened only when the parents switch
     // listening on.

@@ -5,7 +5,9 @@
 // preloaded into both notes when each frame is shown: "app_ms" and "bare_ms" run to the first
 // present, "app_exit_ms" and "bare_exit_ms" to the end of the process (their shutdown too).
 // "bare_drawn_ms" is the bare program drawing one plain and one textured quad in its frame: a
-// software renderer compiles its drawing code for them at the first present.
+// software renderer compiles its drawing code for them at the first present. The app's first
+// present is its window's ground (the start screen's sky); "app_screen_ms" is the start screen's
+// own first frame, the last one the run shows, against the bare program that draws.
 //
 // HallFrame does the same up to the hall's first frame (a play script that waits for the hall
 // and ends there, so the last frame shown is the hall's first): the start screen's fixed time is
@@ -216,9 +218,10 @@ void FirstFrame(benchmark::State& state) {
     const std::string before = BeforeApp();
     // Per program and run: to its first frame shown, to its end.
     struct Times {
-        std::vector<double> shown, exit;
+        std::vector<double> shown, last, exit;
         bool Add(double ran) {
             shown.push_back(gFirstShown);
+            last.push_back(gLastShown);
             exit.push_back(ran);
             return ran >= 0 && gFirstShown >= 0;
         }
@@ -247,6 +250,12 @@ void FirstFrame(benchmark::State& state) {
         Median(bareT.shown) > 0 ? Median(appT.shown) / Median(bareT.shown) : 0;
     state.counters["app_minus_bare_ms"] = MedianDiff(appT.shown, bareT.shown);
     state.counters["app_minus_bare_drawn_ms"] = MedianDiff(appT.shown, drawnT.shown);
+    state.counters["app_screen_ms"] = Median(appT.last);
+    state.counters["app_screen_minus_bare_drawn_ms"] = MedianDiff(appT.last, drawnT.shown);
+    if (!before.empty()) {
+        state.counters["before_screen_minus_bare_drawn_ms"] =
+            MedianDiff(beforeT.last, drawnT.shown);
+    }
     state.counters["app_exit_ms"] = Median(appT.exit);
     state.counters["bare_exit_ms"] = Median(bareT.exit);
     state.counters["app_exit_minus_bare_ms"] = MedianDiff(appT.exit, bareT.exit);

@@ -59,9 +59,11 @@ class Backend {
     // how the window opens.
     virtual void SetFullscreen(bool /*on*/) {}
     // Before Init: the window opens hidden and shows at ShowWindow (the app opens it while it
-    // checks whether it may start at all).
+    // checks whether it may start at all). A window that was hidden shows the first screen's
+    // ground at once, before that screen is built: its canvas filled with `ground`, the bars
+    // beside it black, as the screen's own frames draw them.
     virtual void HideWindowUntilShown() {}
-    virtual void ShowWindow() {}
+    virtual void ShowWindow(const Color& /*ground*/) {}
     virtual bool fullscreen() const { return false; }
     virtual bool realTime() const { return false; }
     // Whether the backend shows frames: the frame loop builds a draw list only for one that does.

@@ -126,13 +126,33 @@ void SdlBackend::Shutdown() {
     pointer_ = PointerSource::None;
 }
 
-void SdlBackend::ShowWindow() {
+void SdlBackend::ShowWindow(const Color& ground) {
     if (!hidden_ || !window_) return;
     hidden_ = false;
     SDL_ShowWindow(window_.get());
-    OpenSound();
     if (fullscreen_) SDL_SetWindowGrab(window_.get(), SDL_TRUE);
     UpdateScreenSize();
+    // The ground goes out before anything else, the sound device's opening too: the window
+    // never shows empty while the first screen is built. It is not one of the screen's frames.
+    if (renderer_) {
+        SDL_Renderer* r = renderer_.get();
+        const SDL_Rect canvas = CanvasRect();
+        const SDL_Color c = ToSdl(ground);
+        if (canvas.x <= 0 && canvas.y <= 0 && canvas.x + canvas.w >= pixelW_ &&
+            canvas.y + canvas.h >= pixelH_) {
+            // The canvas covers the window: a plain clear, which a software renderer does
+            // without preparing any drawing code.
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+            SDL_RenderClear(r);
+        } else {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+            SDL_RenderFillRect(r, &canvas);
+        }
+        SDL_RenderPresent(r);
+    }
+    OpenSound();
     redraw_ = true;
 }
 

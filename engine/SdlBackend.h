@@ -99,7 +99,7 @@ class SdlBackend : public Backend {
     void PrefetchClips(const std::vector<AudioClipPtr>& clips) override;
     void SetFullscreen(bool on) override;
     void HideWindowUntilShown() override { hidden_ = !window_; }
-    void ShowWindow() override;
+    void ShowWindow(const Color& ground) override;
     bool fullscreen() const override { return fullscreen_; }
     bool realTime() const override { return true; }
     bool draws() const override { return true; }
@@ -177,6 +177,8 @@ class SdlBackend : public Backend {
     void KeepLast(const std::vector<DrawItem>& items);
     // Lets go of the pictures and texts not drawn since the frame `since`.
     void ReleaseUnused(uint64_t since);
+    // The canvas's area in the window, in pixels.
+    SDL_Rect CanvasRect() const;
     void DrawItems(std::span<const DrawItem> items);
     void DrawSprite(const DrawItem& item);
     void DrawRect(const DrawItem& item);

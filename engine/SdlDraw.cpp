@@ -127,17 +127,21 @@ void SdlBackend::KeepLast(const std::vector<DrawItem>& items) {
     lastCount_ = items.size();
 }
 
+SDL_Rect SdlBackend::CanvasRect() const {
+    const float s = Screen::scale();
+    return {static_cast<int>(std::lround(pixelW_ / 2.0f - Screen::kReferenceWidth / 2 * s)),
+            static_cast<int>(std::lround(pixelH_ / 2.0f - Screen::kReferenceHeight / 2 * s)),
+            static_cast<int>(std::lround(Screen::kReferenceWidth * s)),
+            static_cast<int>(std::lround(Screen::kReferenceHeight * s))};
+}
+
 void SdlBackend::DrawItems(std::span<const DrawItem> items) {
     SDL_Renderer* r = renderer_.get();
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    // The canvas area; what lies outside it stays in the black bars.
-    float s = Screen::scale();
-    SDL_Rect clip{static_cast<int>(std::lround(pixelW_ / 2.0f - Screen::kReferenceWidth / 2 * s)),
-                  static_cast<int>(std::lround(pixelH_ / 2.0f - Screen::kReferenceHeight / 2 * s)),
-                  static_cast<int>(std::lround(Screen::kReferenceWidth * s)),
-                  static_cast<int>(std::lround(Screen::kReferenceHeight * s))};
+    // What lies outside the canvas stays in the black bars.
+    const SDL_Rect clip = CanvasRect();
     SDL_RenderSetClipRect(r, &clip);
     for (const DrawItem& item : items) {
         switch (item.kind) {

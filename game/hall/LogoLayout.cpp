@@ -35,7 +35,7 @@ void LetterBubble(GameObject* parent, const std::string& letter, Vector2 pos, fl
 }
 
 void BuildStartPicture(GameObject* canvas) {
-    layout::MakeFullPanel(canvas, "Sky", Color::Bytes(206, 236, 250));
+    layout::MakeFullPanel(canvas, "Sky", kStartGround);
     // Sun in the upper right, grass along the bottom.
     layout::MakePanel(canvas, "Sun", {kHalfW - 260, kHalfH - 200}, {240, 240},
                       Color::Bytes(255, 214, 90), 120, kCatches);

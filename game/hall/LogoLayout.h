@@ -2,7 +2,12 @@
 // the hall opens.
 #pragma once
 
+#include "engine/Math.h"
+
 namespace hall {
+
+// The start screen's sky, behind all of it: the window shows it before the screen is built.
+inline constexpr engine::Color kStartGround = engine::Color::Bytes(206, 236, 250);
 
 // Name of the notice, which tests reach.
 inline constexpr const char* kNotice = "jkzg";

@@ -183,6 +183,61 @@ TEST_P(SdlDrawTest, FrameShowsSpriteAndText) {
     EXPECT_EQ(lostLines, 1);
 }
 
+// The window a backend opened last: the one with the highest id.
+SDL_Window* NewestWindow() {
+    SDL_Window* found = nullptr;
+    for (Uint32 id = 1; id < 4096; ++id) {
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+    }
+    return found;
+}
+
+TEST_P(SdlDrawTest, AHiddenWindowShowsItsGroundAtOnceAndTheScreenFramesFollow) {
+    const Color ground = Color::Bytes(206, 236, 250);
+    const Pixel sky{206, 236, 250, 255}, black{0, 0, 0, 255};
+    // A window of the canvas's shape is all ground; a squarer one has black bars above and
+    // below the canvas, as the screen's own frames have.
+    for (const auto& [w, h] : {std::pair{kWidth, kHeight}, std::pair{800, 600}}) {
+        Engine::Shutdown();
+        Engine::Init(MakeSdlBackend());
+        Backend* backend = Engine::backend();
+        backend->HideWindowUntilShown();
+        ASSERT_TRUE(backend->Init(w, h, "test"));
+        backend->ShowWindow(ground);
+        SDL_Renderer* r = SDL_GetRenderer(NewestWindow());
+        ASSERT_NE(r, nullptr);
+        int pw = 0, ph = 0;
+        ASSERT_EQ(SDL_GetRendererOutputSize(r, &pw, &ph), 0);
+        std::vector<uint32_t> px(static_cast<size_t>(pw) * ph);
+        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), pw * 4), 0);
+        auto at = [&](int x, int y) {
+            const auto* b =
+                reinterpret_cast<const unsigned char*>(&px[static_cast<size_t>(y) * pw + x]);
+            return Pixel{b[0], b[1], b[2], b[3]};
+        };
+        const int bar = (ph - pw * 9 / 16) / 2;  // 0 when the shapes agree
+        EXPECT_TRUE(Near(at(pw / 2, ph / 2), sky, 1)) << w << "x" << h;
+        EXPECT_TRUE(Near(at(2, bar + 2), sky, 1)) << w << "x" << h;
+        EXPECT_TRUE(Near(at(pw - 3, ph - bar - 3), sky, 1)) << w << "x" << h;
+        if (bar > 2) {
+            EXPECT_TRUE(Near(at(pw / 2, bar / 2), black, 1)) << w << "x" << h;
+            EXPECT_TRUE(Near(at(pw / 2, ph - bar / 2), black, 1)) << w << "x" << h;
+        }
+        // The ground is not one of the screen's frames: the first of those still goes out
+        // before its texts and pictures.
+        EXPECT_EQ(backend->framesShown(), 0u);
+        canvas_ = GameObject::Create("canvas");
+        canvas_->AddComponent<Canvas>();
+        auto* label = Place("label", {0, 0}, {800, 300})->AddComponent<Text>();
+        label->text = "拼音";
+        label->fontSize = 120;
+        for (uint64_t shown : {1u, 2u, 2u}) {
+            Engine::Step(1.0f / 60);
+            EXPECT_EQ(backend->framesShown(), shown);
+        }
+    }
+}
+
 TEST_P(SdlDrawTest, TextSitsWhereItsAlignmentPutsIt) {
     // Each text in a 600 x 300 box; the box is cut into thirds across and down, and the test
     // looks at which of them hold glyph pixels.
