@@ -8,7 +8,14 @@
 // ScreenTour: the resident memory the process has taken on after opening every screen once
 // (the hall, the letter chart, a lesson, the drag game, the zoo, the exam, the runner game) and
 // coming back to the hall, over the same process before the tour (the services and an empty
-// canvas drawn), in "tour_mib". Each screen runs for four seconds.
+// canvas drawn), in "tour_mib". Each screen runs for four seconds. "driver_mib" is what a few
+// frames of one picture and one panel add to that empty process: the renderer's own working
+// memory, which any program that draws has; "tour_over_drawn_mib" is the tour over that.
+//
+// SDL_VIDEODRIVER and SDL_RENDER_DRIVER, when set, choose the window and renderer (x11 and
+// opengl with a display: a window on the GL driver). SDL's offscreen driver on OpenGL is not a
+// fair place for this: nothing there ever makes the GL driver finish its frames, which then
+// pile up (hundreds of MiB).
 //
 // HallFirstFrame: the longest of the hall's first ten frames (the time is that frame's), the
 // hall opened from an empty screen (arg 0: its pictures are decoded in its first frame) or from
@@ -20,14 +27,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/UI.h"
 #include "game/content/AlphabetManeger.h"
 #include "game/core/GameSceneManager.h"
+#include "game/core/LayoutKit.h"
 #include "game/exam/ExamScene.h"
 #include "game/hall/HallLayout.h"
 #include "game/learning/ChartLayout.h"
@@ -58,7 +69,7 @@ void Frames(int n) {
 
 bool Open() {
     bench_support::OpenScratchSave("pp_bench_screens_sdl_", 7);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     Engine::Init(MakeSdlBackend());
@@ -113,9 +124,26 @@ void ScreenTour(benchmark::State& state) {
             state.SkipWithError("no offscreen window");
             break;
         }
-        GameObject::Create("Canvas")->AddComponent<Canvas>();
+        GameObject* empty = GameObject::Create("Canvas");
+        empty->AddComponent<Canvas>();
         Frames(10);
         const double before = ResidentMib();
+        // The renderer's working memory: a picture and a panel drawn for a few frames.
+        {
+            GameObject* picture = GameObject::Create("Picture", empty);
+            picture->transform()->SetSizeDelta({400, 400});
+            auto sprite = std::make_shared<Sprite>();
+            sprite->path = "bench/picture";
+            sprite->texture = Resources::MakeTexture("bench/picture", 64, 64,
+                                                     std::vector<unsigned char>(64 * 64 * 4, 200));
+            picture->AddComponent<Image>()->sprite = sprite;
+            layout::MakePanel(empty, "Panel", {500, 0}, {300, 300}, Color::Bytes(90, 160, 60));
+            for (int i = 0; i < 10; ++i) {
+                picture->transform()->SetAnchoredPosition({static_cast<float>(i * 10), 0});
+                Engine::Step(Engine::kHeadlessFrame);
+            }
+        }
+        const double drawn = ResidentMib();
         for (const char* scene :
              {"hall", "Alphabet", "learn", "dragGame", "zoo", "exam", "petGame", "hall"}) {
             if (std::string(scene) == "learn" || std::string(scene) == "dragGame") {
@@ -124,7 +152,10 @@ void ScreenTour(benchmark::State& state) {
             SceneManager::LoadScene(scene);
             Frames(240);
         }
-        state.counters["tour_mib"] = ResidentMib() - before;
+        const double after = ResidentMib();
+        state.counters["tour_mib"] = after - before;
+        state.counters["driver_mib"] = drawn - before;
+        state.counters["tour_over_drawn_mib"] = after - drawn;
         bench_support::Stop();
     }
 }

@@ -96,6 +96,7 @@ void SdlBackend::OpenSound() {
 
 void SdlBackend::Shutdown() {
     StopPrefetch();
+    JoinMemoryWorker();
     TakePrefetchedClips(true);
     if (audioUp_) {
         Mix_HaltChannel(-1);

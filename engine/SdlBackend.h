@@ -237,6 +237,11 @@ class SdlBackend : public Backend {
     // The frame of the last screen change whose unused pictures are still to be let go.
     uint64_t changedAt_ = 0;
     bool releasePending_ = false;
+    // Hands the heap's free pages back to the system on a worker (one at a time).
+    void GiveBackFreedMemory();
+    void JoinMemoryWorker();
+    std::thread memoryWorker_;
+    std::atomic<bool> memoryGiven_{true};
     // The last frame's items, for a screenshot: slots past lastCount_ keep their text room
     // (their pictures are let go), so that copying a frame in allocates nothing once warm.
     std::vector<DrawItem> last_;

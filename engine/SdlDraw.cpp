@@ -15,6 +15,10 @@
 #include "engine/Log.h"
 #include "engine/SdlBackend.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine::sdl {
 namespace {
 
@@ -60,6 +64,7 @@ void SdlBackend::Render(const std::vector<DrawItem>& items) {
     if (releasePending_ && frame_ >= changedAt_ + kReleaseAfter) {
         releasePending_ = false;
         ReleaseUnused(changedAt_);
+        GiveBackFreedMemory();
     }
     if (frame_ % kSweepEvery == 0) Sweep();
 }
@@ -544,6 +549,26 @@ void SdlBackend::ReleaseUnused(uint64_t since) {
     }
     std::erase_if(reveals_, [&](const auto& kv) { return unused(kv.second.lastUsed); });
     std::erase_if(procTextures_, [&](const auto& kv) { return unused(kv.second.lastUsed); });
+}
+
+// The C library keeps what is freed for later use: after a tour of every screen about half of
+// what the process had taken on was free heap (pictures, texts and sounds of screens left).
+// Giving it back walks the whole heap (about 3 ms), so a worker does it, off the frame; a
+// frame's own allocations are not held up, as steady frames make none.
+void SdlBackend::GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    if (!memoryGiven_) return;  // the last one is still at it
+    JoinMemoryWorker();
+    memoryGiven_ = false;
+    memoryWorker_ = std::thread([this] {
+        malloc_trim(0);
+        memoryGiven_ = true;
+    });
+#endif
+}
+
+void SdlBackend::JoinMemoryWorker() {
+    if (memoryWorker_.joinable()) memoryWorker_.join();
 }
 
 // Forgets textures nobody drew for a while (texts, reveal compositions, procedural pictures

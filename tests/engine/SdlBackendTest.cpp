@@ -6,9 +6,11 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -823,6 +825,52 @@ TEST_F(SdlBackendTest, AScreenChangeLetsGoOfPicturesTheNewScreenDoesNotDraw) {
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_NE(Log::Lines()[0].find("gone.png"), std::string::npos);
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PP_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PP_ASAN 1
+#endif
+// The C library's heap (a sanitizer's allocator keeps freed blocks aside on purpose).
+#if defined(__GLIBC__) && !defined(PP_ASAN)
+// The resident size of this process, in MiB.
+double ResidentMib() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+TEST_F(SdlBackendTest, WhatAScreenChangeLetGoOfGoesBackToTheSystem) {
+    // 48 MiB in blocks the C library keeps in its heap, all freed but the last (which keeps
+    // the heap from simply shrinking at its end), as a screen left behind leaves it.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 480; ++i) {
+        blocks.emplace_back(new char[100 * 1024]);
+        std::memset(blocks.back().get(), 1, 100 * 1024);
+    }
+    const double held = ResidentMib();
+    std::swap(blocks.front(), blocks.back());
+    blocks.resize(1);
+    Backend* backend = Engine::backend();
+    backend->ScreenChanged();
+    for (int i = 0; i < 40; ++i) {
+        backend->RequestRedraw();
+        Engine::Step(1.0f / 60);
+    }
+    double now = ResidentMib();
+    for (int i = 0; i < 200 && now > held - 30; ++i) {
+        SDL_Delay(10);
+        now = ResidentMib();
+    }
+    EXPECT_LT(now, held - 30) << "held " << held << " MiB";
+}
+#endif
 
 TEST_F(SdlBackendTest, SoundChannels) {
     Backend* b = Engine::backend();
