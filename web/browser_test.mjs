@@ -492,7 +492,10 @@ try {
   // program still the old one), the new worker is refused and the old copy stays, whole; once
   // the server holds all of it, the new copy takes the old one's place whole, before the app
   // starts.
-  const nextBuild = (name, programLeftOld) => {
+  // Both builds' page and worker are dated within one second, as when a build is put in
+  // place just after another: the server's dates cannot tell them apart, its ETags must.
+  const oneSecond = Math.floor(Date.now() / 1000) - 10;
+  const nextBuild = (name, programLeftOld, dated) => {
     const dir = path.join(work, name);
     fs.rmSync(dir, { recursive: true, force: true });
     fs.cpSync(site, dir, { recursive: true });
@@ -511,6 +514,7 @@ try {
     }
     build.id = digest(JSON.stringify(build.files)).slice(0, 16);
     fs.writeFileSync(path.join(dir, 'sw.js'), sw.slice(0, at) + JSON.stringify(build) + sw.slice(end));
+    for (const f of ['index.html', 'sw.js']) fs.utimesSync(path.join(dir, f), dated, dated);
     return { dir, cache: 'pinyin-pets-' + build.id };
   };
   // The copies kept, once the worker's check for a newer build has ended.
@@ -526,7 +530,7 @@ try {
   await updating.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
   const oldCopy = await offlineCopies(updating);
   await stopServer(srv);
-  srv = await startServer(port, nextBuild('site-half', true).dir);
+  srv = await startServer(port, nextBuild('site-half', true, oneSecond + 0.2).dir);
   await updating.reload({ waitUntil: 'load' });
   await updating.waitForFunction('window.ppReady === true', { timeout: 60000, polling: 100 });
   const afterHalf = await offlineCopies(updating);
@@ -534,7 +538,7 @@ try {
         oldCopy.caches.length === 1 && JSON.stringify(afterHalf.caches) === JSON.stringify(oldCopy.caches) &&
         !afterHalf.waiting && !afterHalf.next, JSON.stringify({ oldCopy, afterHalf }));
   await stopServer(srv);
-  const whole = nextBuild('site-next', false);
+  const whole = nextBuild('site-next', false, oneSecond + 0.7);
   srv = await startServer(port, whole.dir);
   await updating.reload({ waitUntil: 'load' });
   let afterWhole = null;

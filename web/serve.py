@@ -2,8 +2,11 @@
 """Serves the browser version's folder on 127.0.0.1 and prints the address.
 
 A file with a gzipped copy beside it (NAME.gz, made by the build) goes out as that copy to a
-browser that takes gzip. A browser that drops a connection mid-file (a reload, a closed tab)
-is no error worth a line.
+browser that takes gzip. Every file carries an ETag made of its modification time to the
+nanosecond and its size, which a browser asks with before the Last-Modified date: that date
+has whole seconds only, and a build put in place within the same second as the one before
+would otherwise be answered "unchanged" (the browser keeping the older service worker). A
+browser that drops a connection mid-file (a reload, a closed tab) is no error worth a line.
 """
 import email.utils
 import functools
@@ -13,23 +16,48 @@ import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # A browser asks with an ETag only of a server that speaks HTTP/1.1.
+    protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".data": "application/octet-stream",
                       ".play": "text/plain; charset=utf-8", ".js": "text/javascript",
                       ".webmanifest": "application/manifest+json"}
 
+    etag = None  # of the file this response sends
+
     def end_headers(self):
         # Every file is asked for again (a 304 when it is unchanged): a new build is seen at
         # once, and the service worker holds the copies for offline use.
         self.send_header("Cache-Control", "no-cache")
+        if self.etag:
+            self.send_header("ETag", self.etag)
+            self.etag = None  # the connection's next answer may be of another file
         super().end_headers()
 
     def send_head(self):
         path = self.translate_path(self.path)
         gz = path + ".gz"
-        if (os.path.isfile(path) and os.path.isfile(gz)
-                and "gzip" in self.headers.get("Accept-Encoding", "")
-                and os.stat(gz).st_mtime >= os.stat(path).st_mtime):
+        zipped = (os.path.isfile(path) and os.path.isfile(gz)
+                  and "gzip" in self.headers.get("Accept-Encoding", "")
+                  and os.stat(gz).st_mtime >= os.stat(path).st_mtime)
+        sent = gz if zipped else path
+        if os.path.isdir(path) and self.path.split("?", 1)[0].endswith("/"):
+            sent = os.path.join(path, "index.html")
+        self.etag = None
+        if os.path.isfile(sent):
+            st = os.stat(sent)
+            self.etag = '"%x-%x%s"' % (st.st_mtime_ns, st.st_size, "-gz" if zipped else "")
+            asked = self.headers.get("If-None-Match")
+            # With an ETag asked, the date is not looked at (the library's handler does the
+            # same), so a file changed within the same second is sent anew.
+            if asked is not None and (asked.strip() == "*" or
+                                      self.etag in (t.strip() for t in asked.split(","))):
+                self.send_response(304)
+                if zipped:
+                    self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return None
+        if zipped:
             return self.send_gzipped(path, gz)
         return super().send_head()
 
