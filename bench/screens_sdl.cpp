@@ -23,10 +23,8 @@
 // pictures decoded while it showed).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,20 +46,11 @@
 #include "game/pets/ZooLayout.h"
 #include "game/save/DataManager.h"
 #include "game/widgets/LetterWrite.h"
+#include "tests/engine/ResidentMemory.h"
 
 namespace {
 
 using namespace engine;
-
-double ResidentMib() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-           (1024.0 * 1024.0);
-}
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) Engine::Step(Engine::kHeadlessFrame);
@@ -127,7 +116,7 @@ void ScreenTour(benchmark::State& state) {
         GameObject* empty = GameObject::Create("Canvas");
         empty->AddComponent<Canvas>();
         Frames(10);
-        const double before = ResidentMib();
+        const double before = resident::Mib();
         // The renderer's working memory: a picture and a panel drawn for a few frames.
         {
             GameObject* picture = GameObject::Create("Picture", empty);
@@ -143,7 +132,7 @@ void ScreenTour(benchmark::State& state) {
                 Engine::Step(Engine::kHeadlessFrame);
             }
         }
-        const double drawn = ResidentMib();
+        const double drawn = resident::Mib();
         for (const char* scene :
              {"hall", "Alphabet", "learn", "dragGame", "zoo", "exam", "petGame", "hall"}) {
             if (std::string(scene) == "learn" || std::string(scene) == "dragGame") {
@@ -152,7 +141,7 @@ void ScreenTour(benchmark::State& state) {
             SceneManager::LoadScene(scene);
             Frames(240);
         }
-        const double after = ResidentMib();
+        const double after = resident::Mib();
         state.counters["tour_mib"] = after - before;
         state.counters["driver_mib"] = drawn - before;
         state.counters["tour_over_drawn_mib"] = after - drawn;

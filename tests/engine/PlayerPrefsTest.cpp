@@ -85,6 +85,43 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// A slow disk at one of the store's file steps: the thread that reaches it stays there until
+// Release (for at most ten seconds, which waitedOut then says).
+class HeldStep {
+  public:
+    explicit HeldStep(PlayerPrefs::FileStep step) {
+        PlayerPrefs::SetFaultHookForTests([this, step](PlayerPrefs::FileStep at) {
+            if (at != step) return 0;
+            std::unique_lock lock(m_);
+            reached_ = true;
+            cv_.notify_all();
+            waitedOut_ = !cv_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; });
+            return 0;
+        });
+    }
+    ~HeldStep() { PlayerPrefs::SetFaultHookForTests(nullptr); }
+    void WaitReached() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return reached_; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool waitedOut() {
+        std::lock_guard lock(m_);
+        return waitedOut_;
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool reached_ = false, released_ = false, waitedOut_ = false;
+};
+
 class PlayerPrefsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -621,35 +658,18 @@ TEST_F(PlayerPrefsTest, AFolderDeletedWhileRunningIsLockedAgainBeforeItIsWritten
 // Getting and setting values goes on while a save waits for the disk.
 TEST_F(PlayerPrefsTest, SettingAValueNeverWaitsForASaveOnTheDisk) {
     PlayerPrefs::Open(root_);
-    std::mutex m;
-    std::condition_variable cv;
-    bool inSync = false, released = false;
-    bool waitedOut = false;
-    PlayerPrefs::SetFaultHookForTests([&](PlayerPrefs::FileStep step) {
-        if (step != PlayerPrefs::FileStep::SyncTemp) return 0;
-        std::unique_lock lock(m);
-        inSync = true;
-        cv.notify_all();
-        // The disk is slow: the save stays here until the frame has had its turn.
-        waitedOut = !cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-        return 0;
-    });
-    PlayerPrefs::SetInt("n", 1);
-    std::thread writer([] { EXPECT_TRUE(PlayerPrefs::Save()); });
     {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return inSync; });
+        // The disk is slow: the save stays in its sync until the frame has had its turn.
+        HeldStep sync(PlayerPrefs::FileStep::SyncTemp);
+        PlayerPrefs::SetInt("n", 1);
+        std::thread writer([] { EXPECT_TRUE(PlayerPrefs::Save()); });
+        sync.WaitReached();
+        PlayerPrefs::SetInt("n", 2);  // would wait for the save while it held the store's lock
+        EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
+        sync.Release();
+        writer.join();
+        EXPECT_FALSE(sync.waitedOut());
     }
-    PlayerPrefs::SetInt("n", 2);  // would wait for the save while it held the store's lock
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
-    {
-        std::lock_guard lock(m);
-        released = true;
-    }
-    cv.notify_all();
-    writer.join();
-    EXPECT_FALSE(waitedOut);
-    PlayerPrefs::SetFaultHookForTests(nullptr);
     ASSERT_TRUE(PlayerPrefs::Save());
     Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
@@ -863,29 +883,16 @@ TEST_F(PlayerPrefsTest, OpenedInTheBackgroundTheFirstReadWaitsForTheFileAndGetsI
     ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::ResetForTests();
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool reading = false, released = false, waitedOut = false;
-    PlayerPrefs::SetFaultHookForTests([&](PlayerPrefs::FileStep step) {
-        if (step != PlayerPrefs::FileStep::ReadStore) return 0;
-        std::unique_lock lock(m);
-        reading = true;
-        cv.notify_all();
-        // A slow disk: the read stays here until the opening has returned.
-        waitedOut = !cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-        return 0;
-    });
-    EXPECT_EQ(PlayerPrefs::OpenInBackground(root_), PlayerPrefs::OpenResult::Ready);
     {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return reading; });
-        released = true;
+        // A slow disk: the read stays here until the opening has returned.
+        HeldStep read(PlayerPrefs::FileStep::ReadStore);
+        EXPECT_EQ(PlayerPrefs::OpenInBackground(root_), PlayerPrefs::OpenResult::Ready);
+        read.WaitReached();
+        read.Release();
+        EXPECT_EQ(PlayerPrefs::GetInt("n"), 5);
+        EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), progress);
+        EXPECT_FALSE(read.waitedOut()) << "the opening waited for the file";
     }
-    cv.notify_all();
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), 5);
-    EXPECT_EQ(PlayerPrefs::GetString("pinyin0"), progress);
-    EXPECT_FALSE(waitedOut) << "the opening waited for the file";
-    PlayerPrefs::SetFaultHookForTests(nullptr);
     PlayerPrefs::SetInt("n", 6);
     ASSERT_TRUE(PlayerPrefs::Save());
     Reload();

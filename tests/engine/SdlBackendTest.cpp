@@ -27,6 +27,7 @@
 #include "engine/Material.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
+#include "tests/engine/ResidentMemory.h"
 #include "tests/engine/ScreenshotSupport.h"
 
 using namespace engine;
@@ -836,16 +837,6 @@ TEST_F(SdlBackendTest, AScreenChangeLetsGoOfPicturesTheNewScreenDoesNotDraw) {
 #endif
 // The C library's heap (a sanitizer's allocator keeps freed blocks aside on purpose).
 #if defined(__GLIBC__) && !defined(PP_ASAN)
-// The resident size of this process, in MiB.
-double ResidentMib() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
 TEST_F(SdlBackendTest, WhatAScreenChangeLetGoOfGoesBackToTheSystem) {
     // 48 MiB in blocks the C library keeps in its heap, all freed but the last (which keeps
     // the heap from simply shrinking at its end), as a screen left behind leaves it.
@@ -854,7 +845,7 @@ TEST_F(SdlBackendTest, WhatAScreenChangeLetGoOfGoesBackToTheSystem) {
         blocks.emplace_back(new char[100 * 1024]);
         std::memset(blocks.back().get(), 1, 100 * 1024);
     }
-    const double held = ResidentMib();
+    const double held = resident::Mib();
     std::swap(blocks.front(), blocks.back());
     blocks.resize(1);
     Backend* backend = Engine::backend();
@@ -863,10 +854,10 @@ TEST_F(SdlBackendTest, WhatAScreenChangeLetGoOfGoesBackToTheSystem) {
         backend->RequestRedraw();
         Engine::Step(1.0f / 60);
     }
-    double now = ResidentMib();
+    double now = resident::Mib();
     for (int i = 0; i < 200 && now > held - 30; ++i) {
         SDL_Delay(10);
-        now = ResidentMib();
+        now = resident::Mib();
     }
     EXPECT_LT(now, held - 30) << "held " << held << " MiB";
 }
